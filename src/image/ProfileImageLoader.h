@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "common/Notifier.h"
+#include "profile/ProfileRecord.h"
+
+namespace ostra {
+
+// Fills the table from the profile sectors of a card image: first the built-in profiles in all
+// eight slots, then slots first..last from sectors first+1..last+1. Shows nothing itself.
+// Returns false when last > 7 (table unchanged), the file does not open, is too short, or a
+// record fails IsValidDeviceRecord (slots before it keep their loaded records).
+// An I/O error while reading raises IoError; slots stored before it keep their records.
+bool LoadProfileImage(const std::string& path, unsigned first, unsigned last, ProfileTable& table,
+                      Notifier& notifier);
+
+}  // namespace ostra
