@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "profile/ProfileRecord.h"
+
+namespace ostra {
+
+struct ProfileSectorReport {
+    std::size_t slot = 0;
+    ProfileRecord device;                  // the 24 words as they stand in the file
+    bool valid = false;                    // passes IsValidDeviceRecord
+    bool crcGood = false;                  // the whole sector checks to 0
+    std::optional<ProfileRecord> editing;  // the editing form, for a valid record
+};
+
+struct SettingsSectorReport {
+    bool crcGood = false;
+    std::uint32_t words[11] = {};
+    int hour = 0, minute = 0, second = 0;
+    int yearInCentury = 0, month = 0, day = 0;
+    int correction = 0;  // signed, -128 to 127
+    bool synchronize = false;
+    // The firmware table holds together: word 2 is 1 and word 5 is Nm + 1.
+    bool firmware = false;
+    std::uint32_t mSectors = 0;
+    std::uint32_t cSectors = 0;
+};
+
+// What a card image or profile file holds, sector by sector, read without trusting it.
+struct ImageReport {
+    std::uint64_t size = 0;
+    std::uint64_t wholeSectors = 0;
+    std::uint64_t extraBytes = 0;                  // bytes past the last whole sector
+    std::vector<ProfileSectorReport> profiles;     // as many as the file holds, up to 8
+    std::optional<SettingsSectorReport> settings;  // when sector 10 is there
+    bool firmwareAreasPresent = false;             // the file is long enough for them
+    std::optional<std::uint64_t> videoSector;      // where SecVideo's sector lies, when present
+    std::uint64_t trailingSectors = 0;             // whole sectors after that one
+    bool trailingZero = false;                     // ... and all of them zero
+    bool isCard = false;                           // exactly three zero sectors follow
+    bool complete = false;                         // every part of the layout is there
+    // True when the image is complete and every profile passes its test and every CRC holds.
+    bool AllGood() const;
+};
+
+ImageReport InspectImage(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace ostra

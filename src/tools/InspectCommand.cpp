@@ -1,0 +1,213 @@
+#include "tools/InspectCommand.h"
+
+#include <iomanip>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <sstream>
+
+#include "common/IoError.h"
+#include "common/StdFile.h"
+#include "tools/ProfileDescription.h"
+
+namespace ostra::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string TwoDigits(int value) {
+    std::ostringstream out;
+    out << std::setw(2) << std::setfill('0') << value;
+    return out.str();
+}
+
+std::string ClockText(const SettingsSectorReport& s) {
+    return TwoDigits(s.hour) + ":" + TwoDigits(s.minute) + ":" + TwoDigits(s.second);
+}
+
+// The date as the sector holds it: the year only within its century.
+std::string DateText(const SettingsSectorReport& s) {
+    return "yy" + TwoDigits(s.yearInCentury) + "-" + TwoDigits(s.month) + "-" + TwoDigits(s.day);
+}
+
+std::string Version(const SettingsSectorReport& s) {
+    return std::to_string(s.words[0]) + "." + std::to_string(s.words[1]) + "." +
+           std::to_string(s.words[4]);
+}
+
+Json DescriptionJson(const ProfileDescription& d) {
+    return Json{{"number", d.number},
+                {"frameSize", d.frameSize},
+                {"standard", d.standard},
+                {"compression", d.compression},
+                {"fps", d.fps},
+                {"color", d.color},
+                {"sound", d.sound},
+                {"sampleRateHz", d.sampleRateHz},
+                {"vas", d.vas},
+                {"vasOnLevelPercent", d.vasOnLevelPercent},
+                {"vasOnTime", d.vasOnTime},
+                {"vasOffLevelPercent", d.vasOffLevelPercent},
+                {"vasOffTime", d.vasOffTime},
+                {"recordType", d.recordType},
+                {"motion", d.motion},
+                {"sensitivityPercent", d.sensitivityPercent},
+                {"writeTimeSeconds", d.writeTime},
+                {"ModeType", d.modeType},
+                {"VccControl", d.vccControl},
+                {"IllumCfg", d.illumCfg},
+                {"SleepCfg", d.sleepCfg}};
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+    auto file = StdInputFile::Open(path);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file->Length()));
+    bytes.resize(file->Read(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+}  // namespace
+
+const char* InspectCommand::Usage() const {
+    return "inspect FILE [--json]   show what a card image or profile file holds";
+}
+
+std::string ReportText(const std::string& path, const ImageReport& report) {
+    std::ostringstream out;
+    out << path << ": " << report.size << " bytes, " << report.wholeSectors << " sectors";
+    if (report.extraBytes != 0) {
+        out << " and " << report.extraBytes << " bytes";
+    }
+    out << "\n";
+    for (const ProfileSectorReport& p : report.profiles) {
+        out << "sector " << p.slot + 1 << ": profile slot " << p.slot << ", "
+            << (p.valid ? "valid" : "NOT VALID") << ", CRC " << (p.crcGood ? "good" : "BAD")
+            << "\n    ";
+        if (p.editing) {
+            out << ToText(Describe(*p.editing)) << "\n";
+        } else {
+            out << "device words:";
+            for (std::int32_t w : p.device.words) {
+                out << " " << w;
+            }
+            out << "\n";
+        }
+    }
+    if (report.profiles.size() < kProfileCount) {
+        out << "profile sectors missing: the file ends after " << report.profiles.size()
+            << " of 8\n";
+    }
+    if (report.settings) {
+        const SettingsSectorReport& s = *report.settings;
+        out << "sector 10: settings, CRC " << (s.crcGood ? "good" : "BAD") << "\n    clock "
+            << ClockText(s) << ", date " << DateText(s) << ", correction " << s.correction
+            << ", synchronize time " << (s.synchronize ? "yes" : "no") << "\n    firmware ";
+        if (s.firmware) {
+            out << "version " << Version(s) << ", m.bin " << s.mSectors
+                << " sectors from sector 11, c.bin " << s.cSectors << " sectors from sector "
+                << 11 + static_cast<std::uint64_t>(s.mSectors)
+                << (report.firmwareAreasPresent ? "" : " (MISSING from the file)") << "\n";
+        } else {
+            out << "none\n";
+        }
+    } else {
+        out << "settings sector missing\n";
+    }
+    if (report.videoSector) {
+        out << "sector " << *report.videoSector << ": last system sector\n";
+        if (report.isCard) {
+            out << "three zero sectors follow: a card image\n";
+        } else if (report.trailingSectors == 0) {
+            out << "nothing follows: a profile file\n";
+        } else {
+            out << report.trailingSectors << " sectors follow"
+                << (report.trailingZero ? ", all zero" : ", not all zero") << "\n";
+        }
+    } else {
+        out << "last system sector missing\n";
+    }
+    out << (report.AllGood() ? "result: good\n" : "result: PROBLEMS FOUND\n");
+    return out.str();
+}
+
+std::string ReportJson(const std::string& path, const ImageReport& report) {
+    Json profiles = Json::array();
+    for (const ProfileSectorReport& p : report.profiles) {
+        Json entry{
+            {"sector", p.slot + 1}, {"slot", p.slot}, {"valid", p.valid}, {"crcGood", p.crcGood}};
+        entry["deviceWords"] = p.device.words;
+        entry["profile"] = p.editing ? DescriptionJson(Describe(*p.editing)) : Json(nullptr);
+        profiles.push_back(entry);
+    }
+    Json settings = nullptr;
+    if (report.settings) {
+        const SettingsSectorReport& s = *report.settings;
+        Json firmware = nullptr;
+        if (s.firmware) {
+            firmware = Json{{"version", {s.words[0], s.words[1], s.words[4]}},
+                            {"mSectors", s.mSectors},
+                            {"cSectors", s.cSectors},
+                            {"present", report.firmwareAreasPresent}};
+        }
+        settings = Json{{"crcGood", s.crcGood},
+                        {"clock", ClockText(s)},
+                        {"yearInCentury", s.yearInCentury},
+                        {"month", s.month},
+                        {"day", s.day},
+                        {"correction", s.correction},
+                        {"synchronizeTime", s.synchronize},
+                        {"firmware", firmware}};
+    }
+    Json doc{{"file", path},
+             {"size", report.size},
+             {"sectors", report.wholeSectors},
+             {"extraBytes", report.extraBytes},
+             {"profiles", profiles},
+             {"settings", settings},
+             {"videoSector", report.videoSector ? Json(*report.videoSector) : Json(nullptr)},
+             {"trailingSectors", report.trailingSectors},
+             {"card", report.isCard},
+             {"complete", report.complete},
+             {"good", report.AllGood()}};
+    // Paths and texts are bytes; anything that is not UTF-8 is replaced rather than refused.
+    return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+int InspectCommand::Execute(const std::vector<std::string>& args, std::ostream& out,
+                            std::ostream& err) {
+    std::string path;
+    bool json = false;
+    for (const std::string& arg : args) {
+        if (arg == "--json") {
+            json = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            throw UsageError{"inspect: unknown option " + arg};
+        } else if (path.empty()) {
+            path = arg;
+        } else {
+            throw UsageError{"inspect: more than one file given"};
+        }
+    }
+    if (path.empty()) {
+        throw UsageError{"inspect: no file given"};
+    }
+    std::optional<std::vector<std::uint8_t>> bytes;
+    try {
+        bytes = ReadWholeFile(path);
+    } catch (const IoError& error) {
+        err << "ostra-card: " << error.what() << "\n";
+        return kExitFailed;
+    }
+    if (!bytes) {
+        err << "ostra-card: cannot open " << path << "\n";
+        return kExitFailed;
+    }
+    const ImageReport report = InspectImage(*bytes);
+    out << (json ? ReportJson(path, report) : ReportText(path, report));
+    return report.AllGood() ? kExitOk : kExitFailed;
+}
+
+}  // namespace ostra::cli

@@ -1,0 +1,211 @@
+#include "tools/WriteCommand.h"
+
+#include <charconv>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+#include "common/IoError.h"
+#include "config/TextOverrides.h"
+#include "image/CardWriter.h"
+#include "image/ProfileImageLoader.h"
+#include "platform/NativeFileSystem.h"
+
+namespace ostra::cli {
+
+namespace {
+
+// Messages go to stderr, one a line, as the window would show them.
+class StreamNotifier : public Notifier {
+  public:
+    explicit StreamNotifier(std::ostream& err) : err_(err) {}
+    void Show(const std::string& text) override { err_ << text << "\n"; }
+    // Running the command is the user's Yes.
+    bool AskYesNo(const std::string&) override { return true; }
+
+  private:
+    std::ostream& err_;
+};
+
+// No window: the texts config.ini would put on controls have nowhere to go.
+class NoWindow : public TextTarget {
+  public:
+    void SetCaption(const std::string&) override {}
+    void SetControlText(Dialog, int, const std::string&) override {}
+    void SetTabText(int, const std::string&) override {}
+    void SetProfileName(int, const std::string&) override {}
+};
+
+class FixedHost : public CardWriterHost {
+  public:
+    FixedHost(ClockFields clock, WriterControls controls) : clock_(clock), controls_(controls) {}
+    void StoreCurrentPage(ProfileTable&) override {}
+    ClockFields Clock() override { return clock_; }
+    WriterControls ExchangeControls() override { return controls_; }
+    void WriteSucceeded() override {}
+
+  private:
+    ClockFields clock_;
+    WriterControls controls_;
+};
+
+struct WriteOptions {
+    std::string startupDir;
+    std::string out;
+    std::string profiles;
+    bool card = false;
+    WriterControls controls;
+    std::optional<ClockFields> date;
+    std::optional<ClockFields> time;
+};
+
+int ParseNumber(const std::string& text, const std::string& what) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || text.empty()) {
+        throw UsageError{"write: " + what + " is not a number: " + text};
+    }
+    return value;
+}
+
+// "YYYY-MM-DD" or "HH:MM:SS": three numbers with a separator, each within its range.
+std::array<int, 3> ParseTriple(const std::string& text, char separator, const std::string& what,
+                               const std::array<std::pair<int, int>, 3>& ranges) {
+    std::array<int, 3> parts{};
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::size_t stop = i < 2 ? text.find(separator, start) : text.size();
+        if (stop == std::string::npos) {
+            throw UsageError{"write: " + what + " must look like " +
+                             (separator == '-' ? "YYYY-MM-DD" : "HH:MM:SS") + ": " + text};
+        }
+        parts[i] = ParseNumber(text.substr(start, stop - start), what);
+        if (parts[i] < ranges[i].first || parts[i] > ranges[i].second) {
+            throw UsageError{"write: " + what + " out of range: " + text};
+        }
+        start = stop + 1;
+    }
+    return parts;
+}
+
+ClockFields LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return ClockFields{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                       local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+std::string TakeValue(const std::vector<std::string>& args, std::size_t& i) {
+    if (i + 1 >= args.size()) {
+        throw UsageError{"write: " + args[i] + " needs a value"};
+    }
+    return args[++i];
+}
+
+WriteOptions Parse(const std::vector<std::string>& args) {
+    WriteOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--startup-dir") {
+            o.startupDir = TakeValue(args, i);
+        } else if (a == "--out") {
+            o.out = TakeValue(args, i);
+        } else if (a == "--profiles") {
+            o.profiles = TakeValue(args, i);
+        } else if (a == "--card") {
+            o.card = true;
+        } else if (a == "--firmware") {
+            o.controls.IncludeFirmware = true;
+        } else if (a == "--sync") {
+            o.controls.SynchronizeTime = true;
+        } else if (a == "--correction") {
+            const int n = ParseNumber(TakeValue(args, i), "--correction");
+            // The window's box takes digits only and the sign comes from the +/- button.
+            o.controls.CorrectionText = std::to_string(n < 0 ? -static_cast<long long>(n) : n);
+            o.controls.CorrectionPlus = n >= 0;
+        } else if (a == "--date") {
+            const auto d =
+                ParseTriple(TakeValue(args, i), '-', "--date", {{{1970, 3000}, {1, 12}, {1, 31}}});
+            o.date = ClockFields{d[0], d[1], d[2], 0, 0, 0};
+        } else if (a == "--time") {
+            const auto t =
+                ParseTriple(TakeValue(args, i), ':', "--time", {{{0, 23}, {0, 59}, {0, 59}}});
+            o.time = ClockFields{2000, 1, 1, t[0], t[1], t[2]};
+        } else {
+            throw UsageError{"write: unknown argument " + a};
+        }
+    }
+    if (o.startupDir.empty()) {
+        throw UsageError{"write: --startup-dir is required"};
+    }
+    if (o.out.empty()) {
+        throw UsageError{"write: --out is required"};
+    }
+    return o;
+}
+
+}  // namespace
+
+const char* WriteCommand::Usage() const {
+    return "write --startup-dir DIR --out PATH [--profiles FILE] [--card] [--firmware]\n"
+           "      [--date YYYY-MM-DD] [--time HH:MM:SS] [--correction N] [--sync]\n"
+           "                        write a card image (--card) or a profile file";
+}
+
+int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& out,
+                          std::ostream& err) {
+    const WriteOptions o = Parse(args);
+    // Every path is fixed now: a successful write moves the working directory away.
+    namespace fs = std::filesystem;
+    const fs::path startup = fs::absolute(o.startupDir);
+    const std::string startupDir = (startup / "").string();
+    const std::string outPath = fs::absolute(o.out).string();
+    const std::string profiles =
+        o.profiles.empty() ? startupDir + "def.bin" : fs::absolute(o.profiles).string();
+
+    StreamNotifier notifier(err);
+    NativeFileSystem files;
+    try {
+        ProfileTable table;
+        if (!LoadProfileImage(profiles, 0, 7, table, notifier)) {
+            err << "ostra-card: " << profiles
+                << " was not loaded whole; the slots not read hold the built-in profiles\n";
+        }
+        NoWindow noWindow;
+        InterfaceSettings settings;
+        ApplyTextOverrides(startupDir + "config.ini", true, noWindow, settings);
+
+        ClockFields clock = LocalNow();
+        if (o.date) {
+            clock.year = o.date->year;
+            clock.month = o.date->month;
+            clock.day = o.date->day;
+        }
+        if (o.time) {
+            clock.hour = o.time->hour;
+            clock.minute = o.time->minute;
+            clock.second = o.time->second;
+        }
+        FixedHost host(clock, o.controls);
+        bool closeNotRequested = true;
+        CardWriterContext context{table,    settings, startupDir, closeNotRequested,
+                                  notifier, files,    host};
+        if (!WriteCardImage(context, outPath, o.card)) {
+            return kExitFailed;
+        }
+    } catch (const IoError& error) {
+        err << "ostra-card: " << error.what() << "\n";
+        return kExitFailed;
+    }
+    out << "wrote " << outPath << "\n";
+    return kExitOk;
+}
+
+}  // namespace ostra::cli
