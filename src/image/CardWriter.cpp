@@ -6,6 +6,7 @@
 #include "common/LittleEndian.h"
 #include "config/IniReader.h"
 #include "image/Crc8.h"
+#include "image/ImageSink.h"
 #include "profile/ProfileConversion.h"
 #include "profile/RecordBytes.h"
 
@@ -46,23 +47,6 @@ void Seal(Sector& sector) {
 std::uint32_t SectorsFor(std::uint64_t bytes) {
     return static_cast<std::uint32_t>(bytes / kSectorSize + (bytes % kSectorSize != 0 ? 1 : 0));
 }
-
-// Sends the image to the file and keeps what was sent, for the read-back comparison.
-class ImageSink {
-  public:
-    explicit ImageSink(WritableFile& file) : file_(file) {}
-    void Put(const std::uint8_t* data, std::size_t size) {
-        file_.Write(data, size);
-        written_.insert(written_.end(), data, data + size);
-    }
-    void Put(const Sector& sector) { Put(sector.data(), sector.size()); }
-    void Put(const std::vector<std::uint8_t>& area) { Put(area.data(), area.size()); }
-    std::vector<std::uint8_t> Take() { return std::move(written_); }
-
-  private:
-    WritableFile& file_;
-    std::vector<std::uint8_t> written_;
-};
 
 // A name beside path that no one else uses, for writing a profile file before it replaces the
 // old one.
@@ -113,13 +97,9 @@ void WriteSettingsAndFirmware(CardWriterContext& context, const WriterControls& 
         const std::uint32_t nc = GetWord(settings, kCAreaLengthWord);
         SetWord(settings, kMAreaOffsetWord, 1);
         SetWord(settings, kCAreaOffsetWord, nm + 1);
-        std::vector<std::uint8_t> mArea(static_cast<std::size_t>(nm) * kSectorSize, 0);
-        std::vector<std::uint8_t> cArea(static_cast<std::size_t>(nc) * kSectorSize, 0);
-        ReadFirmwareImages(context, mArea, cArea);
         Seal(settings);
         sink.Put(settings);
-        sink.Put(mArea);
-        sink.Put(cArea);
+        ReadFirmwareImages(context, nm, nc, sink);
         return;
     }
     SetWord(settings, kVersionWord0, 1);
@@ -162,10 +142,12 @@ bool ReadSystemSectors(CardWriterContext& context, Sector& flowSector, Sector& p
         const std::string path = context.StartupDir + name;
         // A file shorter than a sector leaves the rest of it zero.
         sector->fill(0);
-        if (!context.Files.ReadPrefix(path, sector->data(), sector->size())) {
+        const std::unique_ptr<ReadableFile> file = context.Files.OpenRead(path);
+        if (!file) {
             context.Messages.Show(context.Settings.Messages.Warning3 + path);
             return false;
         }
+        file->Read(sector->data(), sector->size());
     }
     return true;
 }
@@ -209,18 +191,25 @@ bool ReadFirmwareInfo(CardWriterContext& context, Sector& settingsSector) {
     return true;
 }
 
-bool ReadFirmwareImages(CardWriterContext& context, std::vector<std::uint8_t>& mArea,
-                        std::vector<std::uint8_t>& cArea) {
-    const std::pair<const char*, std::vector<std::uint8_t>*> images[] = {{"m.bin", &mArea},
-                                                                         {"c.bin", &cArea}};
-    for (const auto& [name, area] : images) {
+bool ReadFirmwareImages(CardWriterContext& context, std::uint32_t mSectors, std::uint32_t cSectors,
+                        ImageSink& sink) {
+    const std::pair<const char*, std::uint32_t> images[] = {{"m.bin", mSectors},
+                                                            {"c.bin", cSectors}};
+    bool all = true;
+    for (const auto& [name, sectors] : images) {
         const std::string path = context.StartupDir + name;
-        if (!context.Files.ReadPrefix(path, area->data(), area->size())) {
-            context.Messages.Show(context.Settings.Messages.Warning3 + path);
-            return false;
+        std::unique_ptr<ReadableFile> file;
+        if (all) {
+            file = context.Files.OpenRead(path);
+            if (!file) {
+                context.Messages.Show(context.Settings.Messages.Warning3 + path);
+                all = false;
+            }
         }
+        // Past the end of the file, and in an area whose file did not open, the area is zero.
+        sink.PutArea(file.get(), static_cast<std::uint64_t>(sectors) * kSectorSize);
     }
-    return true;
+    return all;
 }
 
 bool WriteCardImage(CardWriterContext& context, const std::string& path, bool ForCard) {
@@ -245,7 +234,7 @@ bool WriteCardImage(CardWriterContext& context, const std::string& path, bool Fo
         context.Messages.Show(texts.Warning2 + path);
         return false;
     }
-    std::vector<std::uint8_t> written;
+    ImageDigest written;
     try {
         ImageSink sink(*file);
         sink.Put(profile);
@@ -267,7 +256,7 @@ bool WriteCardImage(CardWriterContext& context, const std::string& path, bool Fo
         if (!ForCard) {
             context.Files.Replace(target, path);
         }
-        written = sink.Take();
+        written = sink.Digest();
     } catch (...) {
         file.reset();
         if (!ForCard) {
@@ -277,8 +266,8 @@ bool WriteCardImage(CardWriterContext& context, const std::string& path, bool Fo
     }
 
     // The read-back compares every byte as it came from the device with what was sent.
-    const std::optional<std::vector<std::uint8_t>> back = context.Files.ReadBack(path);
-    if (!back || *back != written) {
+    const std::unique_ptr<ReadableFile> back = context.Files.OpenReadBack(path);
+    if (!back || !(DigestOf(*back) == written)) {
         context.Messages.Show(texts.Warning2 + path);
         return false;
     }

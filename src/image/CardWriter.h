@@ -69,9 +69,12 @@ bool ReadSystemSectors(CardWriterContext& context, Sector& flowSector, Sector& p
 // as it gets; true when all three files were usable.
 bool ReadFirmwareInfo(CardWriterContext& context, Sector& settingsSector);
 
-// Reads m.bin and c.bin into their areas (sized by the caller); true when both were read.
-bool ReadFirmwareImages(CardWriterContext& context, std::vector<std::uint8_t>& mArea,
-                        std::vector<std::uint8_t>& cArea);
+class ImageSink;
+
+// Copies m.bin and c.bin into their areas of the image, as they are read, each area whole
+// sectors (sized by the caller from words 3 and 6); true when both files were read.
+bool ReadFirmwareImages(CardWriterContext& context, std::uint32_t mSectors, std::uint32_t cSectors,
+                        ImageSink& sink);
 
 // The clock correction byte: the first four characters read as a decimal number, at most 59,
 // low 8 bits, negated modulo 256 for "-".

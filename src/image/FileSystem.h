@@ -18,6 +18,14 @@ class WritableFile {
     virtual void SyncAndClose() = 0;
 };
 
+// A file being read back. Read fills up to size bytes, fewer only at the end of the file;
+// a failure raises IoError.
+class ReadableFile {
+  public:
+    virtual ~ReadableFile() = default;
+    virtual std::size_t Read(std::uint8_t* buffer, std::size_t size) = 0;
+};
+
 // The raw file work of the card image writer, narrow enough that a test can make any single
 // step fail: the Nth write, the flush, the read-back, a flipped bit.
 class FileSystem {
@@ -29,12 +37,11 @@ class FileSystem {
     virtual bool IsDirectory(const std::string& path) = 0;
     // The length of an existing file, or nullopt when it cannot be opened.
     virtual std::optional<std::uint64_t> FileLength(const std::string& path) = 0;
-    // Reads up to capacity bytes from the start of the file; nullopt when it cannot be opened.
-    virtual std::optional<std::size_t> ReadPrefix(const std::string& path, std::uint8_t* buffer,
-                                                  std::size_t capacity) = 0;
-    // The whole file as it lies on the device (its cached pages dropped first where the system
-    // allows); nullopt when it cannot be opened.
-    virtual std::optional<std::vector<std::uint8_t>> ReadBack(const std::string& path) = 0;
+    // Opens an existing file for reading only; nullptr when it cannot be opened.
+    virtual std::unique_ptr<ReadableFile> OpenRead(const std::string& path) = 0;
+    // Opens the file to read it as it lies on the device (its cached pages dropped first where
+    // the system allows); nullptr when it cannot be opened.
+    virtual std::unique_ptr<ReadableFile> OpenReadBack(const std::string& path) = 0;
     // Puts from in the place of to in one step, replacing any file there.
     virtual void Replace(const std::string& from, const std::string& to) = 0;
     // Removes a file if it is there; never fails.

@@ -81,14 +81,14 @@ bool IsFolder(const std::string& path) {
 }
 
 // A descriptor opened for reading, closed on every path out.
-class ReadHandle {
+class ReadHandle : public ReadableFile {
   public:
     explicit ReadHandle(const std::string& path) : path_(path) {
         if (!IsFolder(path)) {
             fd_ = OpenRead(path);
         }
     }
-    ~ReadHandle() {
+    ~ReadHandle() override {
         if (fd_ >= 0) {
             RawClose(fd_);
         }
@@ -98,7 +98,7 @@ class ReadHandle {
     bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
     // Reads until capacity bytes or the end of the file.
-    std::size_t ReadFully(std::uint8_t* buffer, std::size_t capacity) {
+    std::size_t Read(std::uint8_t* buffer, std::size_t capacity) override {
         std::size_t total = 0;
         while (total < capacity) {
             const long long got = RawRead(fd_, buffer + total, capacity - total);
@@ -194,33 +194,22 @@ std::optional<std::uint64_t> NativeFileSystem::FileLength(const std::string& pat
     return static_cast<std::uint64_t>(size);
 }
 
-std::optional<std::size_t> NativeFileSystem::ReadPrefix(const std::string& path,
-                                                        std::uint8_t* buffer,
-                                                        std::size_t capacity) {
-    ReadHandle handle(path);
-    if (!handle.IsOpen()) {
-        return std::nullopt;
+std::unique_ptr<ReadableFile> NativeFileSystem::OpenRead(const std::string& path) {
+    auto handle = std::make_unique<ReadHandle>(path);
+    if (!handle->IsOpen()) {
+        return nullptr;
     }
-    return handle.ReadFully(buffer, capacity);
+    return handle;
 }
 
-std::optional<std::vector<std::uint8_t>> NativeFileSystem::ReadBack(const std::string& path) {
-    ReadHandle handle(path);
-    if (!handle.IsOpen()) {
-        return std::nullopt;
+std::unique_ptr<ReadableFile> NativeFileSystem::OpenReadBack(const std::string& path) {
+    auto handle = std::make_unique<ReadHandle>(path);
+    if (!handle->IsOpen()) {
+        return nullptr;
     }
-    DropCache(handle.Fd());
-    std::vector<std::uint8_t> bytes;
-    constexpr std::size_t kChunk = 1 << 20;
-    while (true) {
-        const std::size_t had = bytes.size();
-        bytes.resize(had + kChunk);
-        const std::size_t got = handle.ReadFully(bytes.data() + had, kChunk);
-        bytes.resize(had + got);
-        if (got < kChunk) {
-            return bytes;
-        }
-    }
+    // The pages are clean after the fsync, so dropping them makes the next read go to the card.
+    DropCache(handle->Fd());
+    return handle;
 }
 
 void NativeFileSystem::Replace(const std::string& from, const std::string& to) {

@@ -10,9 +10,8 @@ class NativeFileSystem : public FileSystem {
     std::unique_ptr<WritableFile> Create(const std::string& path) override;
     bool IsDirectory(const std::string& path) override;
     std::optional<std::uint64_t> FileLength(const std::string& path) override;
-    std::optional<std::size_t> ReadPrefix(const std::string& path, std::uint8_t* buffer,
-                                          std::size_t capacity) override;
-    std::optional<std::vector<std::uint8_t>> ReadBack(const std::string& path) override;
+    std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override;
+    std::unique_ptr<ReadableFile> OpenReadBack(const std::string& path) override;
     void Replace(const std::string& from, const std::string& to) override;
     void Remove(const std::string& path) noexcept override;
     void LeaveToSystemRoot() override;

@@ -34,26 +34,42 @@ class FaultyFileSystem : public NativeFileSystem {
         }
         return length;
     }
-    std::optional<std::size_t> ReadPrefix(const std::string& path, std::uint8_t* buffer,
-                                          std::size_t capacity) override {
+    std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override {
         if (vanished_.count(path) != 0) {
-            return std::nullopt;
+            return nullptr;
         }
-        return NativeFileSystem::ReadPrefix(path, buffer, capacity);
+        return NativeFileSystem::OpenRead(path);
     }
-    std::optional<std::vector<std::uint8_t>> ReadBack(const std::string& path) override {
+    std::unique_ptr<ReadableFile> OpenReadBack(const std::string& path) override {
         if (failReadBackOpen) {
-            return std::nullopt;
+            return nullptr;
         }
-        auto bytes = NativeFileSystem::ReadBack(path);
-        if (bytes && flipBitOnReadBack && !bytes->empty()) {
-            (*bytes)[bytes->size() / 2] ^= 0x10;
+        auto inner = NativeFileSystem::OpenReadBack(path);
+        if (inner && flipBitOnReadBack) {
+            return std::make_unique<FlippingReader>(std::move(inner));
         }
-        return bytes;
+        return inner;
     }
     void LeaveToSystemRoot() override { ++leftToRoot; }
 
   private:
+    // Flips one bit of the 4000th byte, as a card that lost it would.
+    class FlippingReader : public ReadableFile {
+      public:
+        explicit FlippingReader(std::unique_ptr<ReadableFile> inner) : inner_(std::move(inner)) {}
+        std::size_t Read(std::uint8_t* buffer, std::size_t size) override {
+            const std::size_t got = inner_->Read(buffer, size);
+            if (offset_ <= 4000 && 4000 < offset_ + got) {
+                buffer[4000 - offset_] ^= 0x10;
+            }
+            offset_ += got;
+            return got;
+        }
+
+      private:
+        std::unique_ptr<ReadableFile> inner_;
+        std::size_t offset_ = 0;
+    };
     class File : public WritableFile {
       public:
         File(FaultyFileSystem& owner, std::string path, std::unique_ptr<WritableFile> inner)

@@ -1,0 +1,111 @@
+// Writing a card image with a 64 MiB m.bin, flush and verifying read-back included, against a
+// plain copy of the same m.bin with the same flush, side by side in one run. The ratio of the
+// two is the number that means something on a shared machine.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "image/CardWriter.h"
+#include "platform/NativeFileSystem.h"
+#include "profile/BuiltInProfiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr std::size_t kFirmwareBytes = 64u << 20;
+
+class Host : public ostra::CardWriterHost {
+  public:
+    void StoreCurrentPage(ostra::ProfileTable&) override {}
+    ostra::ClockFields Clock() override { return {}; }
+    ostra::WriterControls ExchangeControls() override {
+        ostra::WriterControls c;
+        c.IncludeFirmware = true;
+        return c;
+    }
+    void WriteSucceeded() override {}
+};
+
+class Quiet : public ostra::Notifier {
+  public:
+    void Show(const std::string&) override {}
+    bool AskYesNo(const std::string&) override { return true; }
+};
+
+// The start-up folder (system files and a 64 MiB firmware set) beside the benchmark binary.
+const fs::path& Workspace() {
+    static const fs::path dir = [] {
+        fs::path d = fs::current_path() / "bench-workspace";
+        fs::create_directories(d);
+        auto put = [&d](const char* name, std::size_t size, char fill) {
+            std::ofstream out(d / name, std::ios::binary | std::ios::trunc);
+            std::vector<char> bytes(size, fill);
+            for (std::size_t i = 0; i < size; i += 4096) {
+                bytes[i] = static_cast<char>(i >> 12);
+            }
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        };
+        put("SecProfile.bin", 512, 1);
+        put("SecFlow.bin", 512, 2);
+        put("SecVideo.bin", 512, 3);
+        put("m.bin", kFirmwareBytes, 0x4D);
+        put("c.bin", 4096, 0x43);
+        std::ofstream(d / "v.txt", std::ios::binary) << "a=1\r\nb=2\r\nc=3\r\n";
+        return d;
+    }();
+    return dir;
+}
+
+void BM_WriteCardImage(benchmark::State& state) {
+    const fs::path& dir = Workspace();
+    ostra::ProfileTable table;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        table[i] = ostra::MakeBuiltInProfile(i);
+    }
+    ostra::InterfaceSettings settings;
+    bool closeNotRequested = true;
+    Quiet quiet;
+    ostra::NativeFileSystem files;
+    Host host;
+    const std::string out = (dir / "record.bin").string();
+    const fs::path cwd = fs::current_path();
+    for (auto _ : state) {
+        ostra::CardWriterContext context{
+            table, settings, (dir / "").string(), closeNotRequested, quiet, files, host};
+        if (!ostra::WriteCardImage(context, out, true)) {
+            state.SkipWithError("write failed");
+        }
+        fs::current_path(cwd);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFirmwareBytes));
+}
+
+// Read m.bin, write it to a new file, fsync, close: the least any writer must do.
+void BM_PlainCopyWithFlush(benchmark::State& state) {
+    const fs::path& dir = Workspace();
+    const std::string in = (dir / "m.bin").string();
+    const std::string out = (dir / "copy.bin").string();
+    std::vector<char> buffer(kFirmwareBytes);
+    for (auto _ : state) {
+        const int src = ::open(in.c_str(), O_RDONLY);
+        const ssize_t got = ::read(src, buffer.data(), buffer.size());
+        ::close(src);
+        const int dst = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const ssize_t put = ::write(dst, buffer.data(), static_cast<std::size_t>(got));
+        ::fsync(dst);
+        ::close(dst);
+        benchmark::DoNotOptimize(put);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFirmwareBytes));
+}
+
+BENCHMARK(BM_PlainCopyWithFlush)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WriteCardImage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "image/CardLayout.h"
+#include "image/FileSystem.h"
+
+namespace ostra {
+
+// A running digest of an image's bytes and their count. Each 8-byte word passes through steps
+// that are one-to-one in both the state and the word, so any difference confined to one word
+// always changes the result; wider differences go unnoticed with odds of about 2^-64.
+class ImageDigest {
+  public:
+    void Add(const std::uint8_t* data, std::size_t size);
+    std::uint64_t Value() const;
+    std::uint64_t Length() const { return length_; }
+    friend bool operator==(const ImageDigest& a, const ImageDigest& b) {
+        return a.Value() == b.Value() && a.length_ == b.length_;
+    }
+
+  private:
+    void Mix(std::uint64_t word);
+    std::uint64_t state_ = 0x6A09E667F3BCC908ULL;
+    std::uint64_t length_ = 0;
+    std::uint8_t pending_[8] = {};
+    std::size_t pendingSize_ = 0;
+};
+
+// Sends an image to its file as it is built and keeps its digest for the read-back. Firmware
+// is copied through one reusable buffer, so a large m.bin costs no memory of its size.
+class ImageSink {
+  public:
+    static constexpr std::size_t kChunk = 1 << 20;
+
+    explicit ImageSink(WritableFile& file) : file_(file) {}
+    void Put(const Sector& sector) { Put(sector.data(), sector.size()); }
+    void Put(const std::uint8_t* data, std::size_t size);
+    // Copies up to `size` bytes of `source` (nullptr: none), then zeros up to `size`.
+    void PutArea(ReadableFile* source, std::uint64_t size);
+    const ImageDigest& Digest() const { return digest_; }
+
+  private:
+    WritableFile& file_;
+    ImageDigest digest_;
+    std::vector<std::uint8_t> buffer_;
+};
+
+// The digest of everything the file holds.
+ImageDigest DigestOf(ReadableFile& file);
+
+}  // namespace ostra
