@@ -1,0 +1,61 @@
+#include "platform/UserDialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QCoreApplication>
+
+#include "platform/DisplayText.h"
+
+namespace ostra {
+
+namespace {
+
+// The initial name is a pattern ("*.bin", "*.*"): offer it as the filter, and every file too.
+QString FilterFor(const std::string& initialName) {
+    return initialName == "*.*" ? QStringLiteral("*")
+                                : ToDisplay(initialName) + QStringLiteral(";;*");
+}
+
+// The program file's name without its extension.
+QString Title() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
+
+int RunBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text,
+           QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, Title(), ToDisplay(text), buttons, parent);
+    // Texts come from config.ini: never markup, never links.
+    box.setTextFormat(Qt::PlainText);
+    box.setAccessibleName(Title());
+    box.setAccessibleDescription(ToDisplay(text));
+    return box.exec();
+}
+
+}  // namespace
+
+void QtUserDialogs::Show(const std::string& text) {
+    RunBox(parent_, QMessageBox::NoIcon, text, QMessageBox::Ok);
+}
+
+bool QtUserDialogs::AskYesNo(const std::string& text) {
+    return RunBox(parent_, QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+std::optional<std::string> QtUserDialogs::AskSavePath(const std::string& initialName) {
+    // The dialog asks before replacing an existing file.
+    const QString path = QFileDialog::getSaveFileName(parent_, QString(), QString(), FilterFor(initialName));
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return QFile::encodeName(path).toStdString();
+}
+
+std::optional<std::string> QtUserDialogs::AskOpenPath(const std::string& initialName) {
+    const QString path = QFileDialog::getOpenFileName(parent_, QString(), QString(), FilterFor(initialName));
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return QFile::encodeName(path).toStdString();
+}
+
+}  // namespace ostra

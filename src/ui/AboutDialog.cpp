@@ -1,0 +1,29 @@
+#include "ui/AboutDialog.h"
+
+#include <QPushButton>
+
+#include "config/TextOverrides.h"
+#include "platform/DisplayText.h"
+
+namespace ostra::ui {
+
+AboutDialog::AboutDialog(const std::string& caption, std::string configPath, QWidget* parent)
+    : QDialog(parent), caption_(caption), configPath_(std::move(configPath)) {
+    controls_ = std::make_unique<TemplateWidgets>(AboutDialogTemplate(), this);
+    setFixedSize(controls_->DialogSize());
+    connect(controls_->Get<QPushButton>(1), &QPushButton::clicked, this, &QDialog::accept);
+    controls_->Get<QPushButton>(1)->setFocus();
+    OnInitDialog();
+}
+
+bool AboutDialog::OnInitDialog() {
+    setWindowTitle(ToDisplay(caption_));
+    setAccessibleName(ToDisplay(caption_));
+    if (const std::optional<std::string> text = ReadAboutText(configPath_)) {
+        controls_->SetText(1041, *text);
+    }
+    controls_->Control(1041)->setAccessibleName(controls_->Text(1041).trimmed());
+    return true;
+}
+
+}  // namespace ostra::ui

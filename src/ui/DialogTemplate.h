@@ -1,0 +1,67 @@
+#pragma once
+
+#include <vector>
+
+namespace ostra::ui {
+
+enum class ControlKind {
+    Static,
+    GroupBox,
+    PushButton,
+    DefaultPushButton,
+    CheckBox,
+    Radio,
+    Edit,
+    DropDown,
+    Progress,
+    Slider,
+    TimePicker,
+    DatePicker,
+    Tabs,
+    Icon,
+};
+
+// Styles of a control, as flags.
+enum Style : unsigned {
+    kPlain = 0,
+    kDisabled = 1U << 0,
+    kHidden = 1U << 1,
+    kDigitsOnly = 1U << 2,
+    kAlignRight = 1U << 3,
+    kAlignCenter = 1U << 4,
+    kTabStop = 1U << 5,
+    kSorted = 1U << 6,
+    kWrap = 1U << 7,  // several lines of text
+};
+
+// No control id: the control cannot be addressed.
+constexpr int kNoId = -1;
+
+// One control of a dialog template: its id, kind, text, and place and size in dialog units.
+struct ControlSpec {
+    int id;
+    ControlKind kind;
+    const char* text;  // UTF-8
+    int x, y, width, height;
+    unsigned style = kPlain;
+    // Radio buttons: the id of the first button of the group; 0 for other controls.
+    int group = 0;
+    // What a screen reader says for a control without text of its own.
+    const char* accessibleName = nullptr;
+};
+
+struct DialogSpec {
+    int id;
+    const char* caption;
+    int width, height;  // dialog units
+    std::vector<ControlSpec> controls;
+};
+
+// Template 102: the main window.
+const DialogSpec& MainDialogTemplate();
+// Template 129: the profile page.
+const DialogSpec& ProfilePageTemplate();
+// Template 100: the About box.
+const DialogSpec& AboutDialogTemplate();
+
+}  // namespace ostra::ui

@@ -1,0 +1,347 @@
+#include "ui/MainDialog.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTimeEdit>
+
+#include "common/IoError.h"
+#include "config/TextOverrides.h"
+#include "image/ProfileImageLoader.h"
+#include "platform/DisplayText.h"
+#include "platform/NativeFileSystem.h"
+#include "platform/RemovableDrives.h"
+#include "ui/AboutDialog.h"
+#include "ui/AppIcon.h"
+#include "ui/DriveComboBox.h"
+#include "ui/ProfilePage.h"
+
+namespace ostra::ui {
+
+namespace {
+
+constexpr int kTabs = 1000;
+constexpr int kSave = 1025;
+constexpr int kLoad = 1026;
+constexpr int kInitCard = 1027;
+constexpr int kReset = 1028;
+constexpr int kDriveList = 1039;
+constexpr int kProgress = 1040;
+constexpr int kTime = 1048;
+constexpr int kFirmware = 1049;
+constexpr int kCorrection = 1051;
+constexpr int kDate = 1052;
+constexpr int kSign = 1033;
+constexpr int kSynchronize = 1080;
+constexpr const char* kEmptyDriveList = "Empty";
+
+// The working directory, ending in the native separator.
+std::string WorkingDirectory() {
+    return QFile::encodeName(QDir::toNativeSeparators(QDir::currentPath()) +
+                             QDir::separator())
+        .toStdString();
+}
+
+}  // namespace
+
+MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
+    : QDialog(parent), services_(std::move(services)) {
+    if (services_.dialogs == nullptr) {
+        ownDialogs_ = std::make_unique<QtUserDialogs>(this);
+        services_.dialogs = ownDialogs_.get();
+    }
+    if (services_.files == nullptr) {
+        ownFiles_ = std::make_unique<NativeFileSystem>();
+        services_.files = ownFiles_.get();
+    }
+    if (!services_.findDrives) {
+        services_.findDrives = [] { return FindRemovableDrives(); };
+    }
+    // Taken once: later file dialogs and writes do not move it.
+    StartupDir = services_.startupDir.empty() ? WorkingDirectory() : services_.startupDir;
+
+    controls_ = std::make_unique<TemplateWidgets>(MainDialogTemplate(), this);
+    setFixedSize(controls_->DialogSize());
+    setWindowTitle(QString::fromUtf8(MainDialogTemplate().caption));
+    Controls().Get<QLineEdit>(kCorrection)->setText(QStringLiteral("0"));
+
+    connect(Controls().Get<QPushButton>(kInitCard), &QPushButton::clicked, this,
+            &MainDialog::OnInitCard);
+    connect(Controls().Get<QPushButton>(kSave), &QPushButton::clicked, this,
+            &MainDialog::OnSaveProfiles);
+    connect(Controls().Get<QPushButton>(kLoad), &QPushButton::clicked, this,
+            &MainDialog::OnLoadProfiles);
+    connect(Controls().Get<QPushButton>(kReset), &QPushButton::clicked, this,
+            &MainDialog::OnResetProfiles);
+    connect(Controls().Get<QPushButton>(kSign), &QPushButton::clicked, this,
+            &MainDialog::OnSignButton);
+    connect(Controls().Get<DriveComboBox>(kDriveList), &DriveComboBox::aboutToShowPopup, this,
+            &MainDialog::RefreshDriveList);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &MainDialog::ShowContextMenu);
+    auto* about = new QShortcut(QKeySequence::HelpContents, this);
+    connect(about, &QShortcut::activated, this, [this] {
+        if (aboutEntry_) {
+            OpenAbout();
+        }
+    });
+
+    LoadProfileImage(StartupDir + "def.bin", 0, 7);
+    OnInitDialog();
+}
+
+MainDialog::~MainDialog() = default;
+
+bool MainDialog::OnInitDialog() {
+    const std::string configPath = StartupDir + "config.ini";
+    ApplyTextOverrides(configPath, false);
+    // The About entry is built from the text as the first pass left it.
+    aboutEntry_ = !Settings.AboutMenuText.empty();
+    setWindowIcon(AppIcon());
+    CloseNotRequested = true;
+
+    QWidget* tabControl = Controls().Control(kTabs);
+    auto* frame = new QFrame(tabControl);
+    frame->setFrameShape(QFrame::StyledPanel);
+    tabBar_ = new QTabBar(tabControl);
+    tabBar_->setAccessibleName(QStringLiteral("Profiles"));
+    for (int i = 0; i < static_cast<int>(kProfileCount); ++i) {
+        tabBar_->addTab(QStringLiteral("Profile%1").arg(i + 1));
+    }
+    tabBar_->setGeometry(0, 0, tabControl->width(), tabBar_->sizeHint().height());
+    frame->setGeometry(0, tabBar_->height() - 1, tabControl->width(),
+                       tabControl->height() - tabBar_->height() + 1);
+
+    page_ = new ProfilePage(tabControl);
+    page_->OnInitDialog();
+    ApplyTextOverrides(configPath, true);
+    page_->RecordToPage(Table[0]);
+    page_->move(10, 30);
+    page_->show();
+    // The page follows the tabs: the outgoing profile is stored, the incoming one shown.
+    connect(tabBar_, &QTabBar::currentChanged, this, &MainDialog::OnTabSelChange);
+    // Tab order: the page's controls come right after the tabs.
+    setTabOrder(tabBar_, Controls().Control(kSave));
+
+    FillDriveList(services_.findDrives());
+    Controls().SetChecked(kFirmware, false);
+    return true;
+}
+
+int MainDialog::CurrentTab() const { return tabBar_->currentIndex(); }
+
+void MainDialog::SelectTab(int index) { tabBar_->setCurrentIndex(index); }
+
+void MainDialog::OnTabSelChange(int index) {
+    if (index < 0) {
+        return;
+    }
+    page_->PageToRecord(Table[static_cast<std::size_t>(currentTab_)]);
+    currentTab_ = index;
+    page_->RecordToPage(Table[static_cast<std::size_t>(index)]);
+}
+
+bool MainDialog::Guarded(const std::function<bool()>& step) {
+    try {
+        return step();
+    } catch (const IoError& error) {
+        services_.dialogs->Show("File error: " + error.Path() + ": " + error.Reason());
+    } catch (const std::exception& error) {
+        services_.dialogs->Show(std::string("The operation stopped: ") + error.what());
+    }
+    return false;
+}
+
+bool MainDialog::WriteCardImage(const std::string& path, bool ForCard) {
+    writing_ = true;
+    const bool written = Guarded([&] {
+        CardWriterContext context{Table,
+                                  Settings,
+                                  StartupDir,
+                                  CloseNotRequested,
+                                  *services_.dialogs,
+                                  *services_.files,
+                                  *this};
+        return ostra::WriteCardImage(context, path, ForCard);
+    });
+    writing_ = false;
+    if (closeAfterWrite_) {
+        closeAfterWrite_ = false;
+        close();
+    }
+    return written;
+}
+
+bool MainDialog::LoadProfileImage(const std::string& path, unsigned first, unsigned last) {
+    return Guarded([&] {
+        return ostra::LoadProfileImage(path, first, last, Table, *services_.dialogs);
+    });
+}
+
+bool MainDialog::ApplyTextOverrides(const std::string& path, bool AllSections) {
+    return Guarded([&] { return ostra::ApplyTextOverrides(path, AllSections, *this, Settings); });
+}
+
+void MainDialog::FillDriveList(const std::vector<std::string>& drives) {
+    auto* list = Controls().Get<QComboBox>(kDriveList);
+    list->clear();
+    for (const std::string& drive : drives) {
+        list->addItem(ToDisplay(drive), QByteArray::fromStdString(drive));
+    }
+    if (drives.empty()) {
+        list->addItem(QString::fromUtf8(kEmptyDriveList));
+    }
+    list->model()->sort(0);
+    list->setCurrentIndex(0);
+}
+
+void MainDialog::RefreshDriveList() {
+    auto* list = Controls().Get<QComboBox>(kDriveList);
+    const QVariant selected = list->currentIndex() >= 0 ? list->itemData(list->currentIndex())
+                                                        : QVariant();
+    FillDriveList(services_.findDrives());
+    const int again = selected.isValid() ? list->findData(selected) : -1;
+    if (again >= 0) {
+        list->setCurrentIndex(again);
+    }
+}
+
+void MainDialog::OnInitCard() {
+    auto* list = Controls().Get<QComboBox>(kDriveList);
+    const int selected = list->currentIndex();
+    // Typing in the edit field leaves no entry selected unless it names one exactly.
+    const bool typedAway = selected >= 0 && list->currentText() != list->itemText(selected);
+    const QVariant drive = selected >= 0 ? list->itemData(selected) : QVariant();
+    if (selected < 0 || typedAway || !drive.isValid()) {
+        services_.dialogs->Show(Settings.Messages.ErrInitNoCard);
+        return;
+    }
+    const std::string path = drive.toByteArray().toStdString() + "record.bin";
+    if (!services_.dialogs->AskYesNo(Settings.Messages.Warning1)) {
+        return;
+    }
+    WriteCardImage(path, true);
+}
+
+void MainDialog::OnSaveProfiles() {
+    StoreCurrentPage(Table);
+    if (const std::optional<std::string> path = services_.dialogs->AskSavePath("*.bin")) {
+        WriteCardImage(*path, false);
+    }
+}
+
+void MainDialog::OnLoadProfiles() {
+    if (const std::optional<std::string> path = services_.dialogs->AskOpenPath("*.*")) {
+        LoadProfileImage(*path, 0, 7);
+    }
+    // Shown also after Cancel: edits not stored yet give way to the table.
+    page_->RecordToPage(Table[static_cast<std::size_t>(CurrentTab())]);
+}
+
+void MainDialog::OnResetProfiles() {
+    // From the start-up folder, wherever a write or a file dialog has moved the working one.
+    LoadProfileImage(StartupDir + "def.bin", 0, 7);
+    page_->RecordToPage(Table[static_cast<std::size_t>(CurrentTab())]);
+}
+
+void MainDialog::OnSignButton() {
+    CorrectionPlus = !CorrectionPlus;
+    Controls().SetText(kSign, QString::fromLatin1(CorrectionPlus ? "+" : "-"));
+    Controls().Control(kSign)->setAccessibleName(CorrectionPlus ? QStringLiteral("Correction plus")
+                                                                : QStringLiteral("Correction minus"));
+}
+
+std::unique_ptr<AboutDialog> MainDialog::MakeAboutDialog() {
+    return std::make_unique<AboutDialog>(Settings.AboutMenuText, StartupDir + "config.ini", this);
+}
+
+void MainDialog::OpenAbout() { MakeAboutDialog()->exec(); }
+
+void MainDialog::ShowContextMenu(const QPoint& at) {
+    if (!aboutEntry_) {
+        return;
+    }
+    QMenu menu(this);
+    menu.addAction(ToDisplay(Settings.AboutMenuText), this, &MainDialog::OpenAbout);
+    menu.exec(mapToGlobal(at));
+}
+
+void MainDialog::closeEvent(QCloseEvent* event) {
+    CloseNotRequested = false;
+    if (writing_) {
+        // A message box of the write is open: the window closes once the write has ended.
+        closeAfterWrite_ = true;
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void MainDialog::keyPressEvent(QKeyEvent* event) {
+    // Enter ends the dialog unless a push button has the focus, as Escape does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        qobject_cast<QPushButton*>(focusWidget()) == nullptr) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void MainDialog::SetCaption(const std::string& text) { setWindowTitle(ToDisplay(text)); }
+
+void MainDialog::SetControlText(Dialog dialog, int id, const std::string& text) {
+    if (dialog == Dialog::Main) {
+        Controls().SetText(id, text);
+    } else if (page_ != nullptr) {
+        page_->Controls().SetText(id, text);
+    }
+}
+
+void MainDialog::SetTabText(int index, const std::string& text) {
+    if (tabBar_ != nullptr) {
+        tabBar_->setTabText(index, ToDisplay(text));
+    }
+}
+
+void MainDialog::SetProfileName(int index, const std::string& text) {
+    if (page_ != nullptr) {
+        page_->ProfileNames[static_cast<std::size_t>(index)] = text;
+    }
+}
+
+void MainDialog::StoreCurrentPage(ProfileTable& table) {
+    page_->PageToRecord(table[static_cast<std::size_t>(CurrentTab())]);
+}
+
+ClockFields MainDialog::Clock() {
+    const QTime time = Controls().Get<QTimeEdit>(kTime)->time();
+    const QDate date = Controls().Get<QDateEdit>(kDate)->date();
+    return ClockFields{date.year(), date.month(),  date.day(),
+                       time.hour(), time.minute(), time.second()};
+}
+
+WriterControls MainDialog::ExchangeControls() {
+    WriterControls c;
+    c.CorrectionText = FromDisplay(Controls().Get<QLineEdit>(kCorrection)->text());
+    c.CorrectionPlus = CorrectionPlus;
+    c.SynchronizeTime = Controls().Checked(kSynchronize);
+    c.IncludeFirmware = Controls().Checked(kFirmware);
+    return c;
+}
+
+void MainDialog::WriteSucceeded() {
+    Controls().Control(kProgress)->hide();
+    Controls().Control(kInitCard)->setEnabled(true);
+}
+
+}  // namespace ostra::ui

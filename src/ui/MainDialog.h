@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/MessageTexts.h"
+#include "config/TextTarget.h"
+#include "image/CardWriter.h"
+#include "image/FileSystem.h"
+#include "platform/UserDialogs.h"
+#include "profile/ProfileRecord.h"
+#include "ui/TemplateWidgets.h"
+
+class QTabBar;
+
+namespace ostra::ui {
+
+class AboutDialog;
+class ProfilePage;
+
+// What the main window needs from the system; tests put scripted stand-ins here.
+struct MainDialogServices {
+    UserDialogs* dialogs = nullptr;  // nullptr: real message boxes and file dialogs
+    std::function<std::vector<std::string>()> findDrives;  // empty: the system's removable drives
+    FileSystem* files = nullptr;                           // nullptr: the native file system
+    std::string startupDir;  // empty: the working directory at start
+};
+
+// The main window (template 102): owns the profile table, the texts and settings from
+// config.ini, the start-up directory and the one profile page, and runs every command.
+class MainDialog : public QDialog, public TextTarget, public CardWriterHost {
+    Q_OBJECT
+
+  public:
+    explicit MainDialog(MainDialogServices services = {}, QWidget* parent = nullptr);
+    ~MainDialog() override;
+
+    // Commands.
+    void OnInitCard();
+    void OnSaveProfiles();
+    void OnLoadProfiles();
+    void OnResetProfiles();
+    void OnSignButton();
+    // The About entry (command 16); none exists while AboutMenuText is empty.
+    bool HasAboutEntry() const { return aboutEntry_; }
+    void OpenAbout();
+    std::unique_ptr<AboutDialog> MakeAboutDialog();
+    // Fills the drive list anew, keeping the selected drive when it is still there.
+    void RefreshDriveList();
+
+    bool WriteCardImage(const std::string& path, bool ForCard);
+    bool LoadProfileImage(const std::string& path, unsigned first, unsigned last);
+    bool ApplyTextOverrides(const std::string& path, bool AllSections);
+    void FillDriveList(const std::vector<std::string>& drives);
+
+    int CurrentTab() const;
+    void SelectTab(int index);
+    TemplateWidgets& Controls() { return *controls_; }
+    ProfilePage& Page() { return *page_; }
+    QTabBar& Tabs() { return *tabBar_; }
+
+    ProfileTable Table;  // slot = tab index, editing form
+    InterfaceSettings Settings;
+    std::string StartupDir;
+    bool CloseNotRequested = true;
+    bool CorrectionPlus = true;
+
+    // TextTarget
+    void SetCaption(const std::string& text) override;
+    void SetControlText(Dialog dialog, int id, const std::string& text) override;
+    void SetTabText(int index, const std::string& text) override;
+    void SetProfileName(int index, const std::string& text) override;
+    // CardWriterHost
+    void StoreCurrentPage(ProfileTable& table) override;
+    ClockFields Clock() override;
+    WriterControls ExchangeControls() override;
+    void WriteSucceeded() override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    bool OnInitDialog();
+    void OnTabSelChange(int index);
+    void ShowContextMenu(const QPoint& at);
+    // Runs a command step; an I/O error ends it with a message naming the file and the reason.
+    bool Guarded(const std::function<bool()>& step);
+
+    MainDialogServices services_;
+    std::unique_ptr<UserDialogs> ownDialogs_;
+    std::unique_ptr<FileSystem> ownFiles_;
+    std::unique_ptr<TemplateWidgets> controls_;
+    QTabBar* tabBar_ = nullptr;
+    ProfilePage* page_ = nullptr;
+    int currentTab_ = 0;
+    bool aboutEntry_ = false;
+    bool writing_ = false;
+    bool closeAfterWrite_ = false;
+};
+
+}  // namespace ostra::ui

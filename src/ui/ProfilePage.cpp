@@ -1,0 +1,233 @@
+#include "ui/ProfilePage.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include "platform/DisplayText.h"
+
+namespace ostra::ui {
+
+namespace {
+
+constexpr int kName = 1001;
+constexpr int kFrameSizeGroup = 1056;
+constexpr int kSampleRateGroup = 1008;
+constexpr int kCompressionGroup = 1010;
+constexpr int kFpsGroup = 1015;
+constexpr int kRecordTypeGroup = 1031;
+constexpr int kManual = 1013;
+constexpr int kVas = 1014;
+constexpr int kSound = 1007;
+constexpr int kColor = 1016;
+constexpr int kMotion = 1033;
+constexpr int kSensitivity = 1065;
+constexpr int kSensitivityLabel = 1068;
+constexpr int kWriteTime = 1069;
+constexpr int kVasOnLevel = 1022;
+constexpr int kVasOnTime = 1023;
+constexpr int kVasOffLevel = 1024;
+constexpr int kVasOffTime = 1070;
+constexpr int kVasSliders[] = {kVasOnLevel, kVasOffLevel, kVasOnTime, kVasOffTime};
+
+// The level sliders show a 0..100 scale of the 1..129 words: (word * 100) >> 7, unsigned.
+std::uint32_t ScaleDown(std::int32_t word) {
+    return (static_cast<std::uint32_t>(word) * 100U) >> 7;
+}
+
+std::int32_t LevelWord(int position) { return position * 128 / 100 + 1; }
+
+// Reads an edit's text as a signed integer the way the dialog manager does: leading spaces,
+// an optional minus, then digits up to the first other character; no digits gives 0.
+std::int32_t ReadSignedInt(const QString& text) {
+    int i = 0;
+    while (i < text.size() && text[i] == QLatin1Char(' ')) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && text[i] == QLatin1Char('-')) {
+        negative = true;
+        ++i;
+    }
+    long long value = 0;
+    bool any = false;
+    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
+        value = value * 10 + (text[i].unicode() - '0');
+        any = true;
+        if (value > 2147483648LL) {
+            return 0;  // out of range: no number
+        }
+    }
+    if (!any || (!negative && value > 2147483647LL)) {
+        return 0;
+    }
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+}  // namespace
+
+ProfilePage::ProfilePage(QWidget* parent) : QWidget(parent) {
+    controls_ = std::make_unique<TemplateWidgets>(ProfilePageTemplate(), this);
+    resize(controls_->DialogSize());
+    setAccessibleName(QStringLiteral("Profile"));
+    connect(Controls().Get<QCheckBox>(kVas), &QCheckBox::clicked, this, [this] { OnVasClicked(); });
+    connect(Controls().Get<QCheckBox>(kMotion), &QCheckBox::clicked, this,
+            [this] { OnMotionClicked(); });
+    for (int id : {kVasOnLevel, kVasOnTime, kVasOffLevel, kVasOffTime, kSensitivity}) {
+        connect(Controls().Get<QSlider>(id), &QSlider::valueChanged, this,
+                [this, id] { OnHScroll(id); });
+    }
+    // The manual box is always shown checked; the template leaves it unchecked.
+    Controls().SetChecked(kManual, true);
+}
+
+bool ProfilePage::OnInitDialog() {
+    for (std::size_t i = 0; i < ProfileNames.size(); ++i) {
+        ProfileNames[i] = "Profile" + std::to_string(i);
+    }
+    return true;
+}
+
+void ProfilePage::SetSlider(int id, std::int32_t position) {
+    // Setting a position is no user's move: the label is written by the caller.
+    auto* slider = Controls().Get<QSlider>(id);
+    const QSignalBlocker quiet(slider);
+    slider->setValue(position);  // the slider clamps to its range
+}
+
+int ProfilePage::SliderPosition(int id) const { return controls_->Get<QSlider>(id)->value(); }
+
+void ProfilePage::SetLabel(int id, long long value, bool percent) {
+    Controls().SetText(id, QString::number(value) + (percent ? QStringLiteral("%") : QString()));
+}
+
+void ProfilePage::EnableVasSliders(bool enabled) {
+    for (int id : kVasSliders) {
+        Controls().Control(id)->setEnabled(enabled);
+    }
+}
+
+void ProfilePage::EnableMotionControls(bool enabled, bool includingEdit) {
+    Controls().Control(kSensitivity)->setEnabled(enabled);
+    if (includingEdit) {
+        Controls().Control(kWriteTime)->setEnabled(enabled);
+    }
+}
+
+void ProfilePage::RecordToPage(const ProfileRecord& r) {
+    const std::uint32_t number = r.Unsigned(word::ProfileNumber);
+    // A number beyond the eight names (a file may hold 8) shows as its own default name.
+    Controls().SetText(kName, number < ProfileNames.size()
+                                  ? ProfileNames[number]
+                                  : "Profile" + std::to_string(r[word::ProfileNumber]));
+    const std::int32_t compression = r[word::Compression];
+    const std::int32_t group = r[word::CompressionGroup];
+    const std::int32_t compressionChoice =
+        compression != 0 && group != 0 ? compression + 3 * group - 4 : 0;
+    vasFlag_ = r[word::Vas];
+    motionFlag_ = r[word::Motion];
+    EnableVasSliders(vasFlag_ != 0);
+
+    Controls().SetChoice(kFrameSizeGroup, r[word::FrameSize]);
+    Controls().SetChoice(kSampleRateGroup, r[word::SampleRate]);
+    Controls().SetChoice(kCompressionGroup, compressionChoice);
+    Controls().SetChoice(kFpsGroup, r[word::Fps]);
+    Controls().SetChoice(kRecordTypeGroup, r[word::RecordType]);
+    Controls().SetChecked(kManual, true);
+    Controls().SetChecked(kVas, vasFlag_ != 0);
+    Controls().SetChecked(kSound, r[word::Sound] != 0);
+    Controls().SetChecked(kColor, r[word::Color] != 0);
+    Controls().SetChecked(kMotion, motionFlag_ != 0);
+
+    Controls().Get<QSlider>(kVasOnTime)->setRange(10, 1000);
+    Controls().Get<QSlider>(kVasOffTime)->setRange(10, 1000);
+    Controls().Get<QSlider>(kVasOnLevel)->setRange(0, 100);
+    Controls().Get<QSlider>(kVasOffLevel)->setRange(0, 100);
+    Controls().Get<QSlider>(kSensitivity)->setRange(2, 128);
+
+    SetSlider(kSensitivity, r[word::Sensitivity]);
+    EnableMotionControls(motionFlag_ != 0, false);
+    Controls().Get<QLineEdit>(kWriteTime)->setText(QString::number(r[word::WriteTime]));
+    SetLabel(kSensitivityLabel, ScaleDown(r[word::Sensitivity]), true);
+
+    const auto onLevel = static_cast<std::int32_t>(ScaleDown(r[word::VasOnLevel]));
+    const auto offLevel = static_cast<std::int32_t>(ScaleDown(r[word::VasOffLevel]));
+    SetSlider(kVasOnLevel, onLevel);
+    SetSlider(kVasOffLevel, offLevel);
+    SetSlider(kVasOnTime, r[word::VasOnTime]);
+    SetSlider(kVasOffTime, r[word::VasOffTime]);
+    SetLabel(1071, onLevel);
+    SetLabel(1073, offLevel);
+    SetLabel(1072, r[word::VasOnTime]);
+    SetLabel(1074, r[word::VasOffTime]);
+}
+
+void ProfilePage::PageToRecord(ProfileRecord& r) {
+    vasFlag_ = Controls().Checked(kVas) ? 1 : 0;
+    motionFlag_ = Controls().Checked(kMotion) ? 1 : 0;
+    r[word::VasOnLevel] = LevelWord(SliderPosition(kVasOnLevel));
+    r[word::VasOffLevel] = LevelWord(SliderPosition(kVasOffLevel));
+    r[word::VasOffTime] = SliderPosition(kVasOffTime);
+    r[word::VasOnTime] = SliderPosition(kVasOnTime);
+    r[word::FrameSize] = Controls().Choice(kFrameSizeGroup);
+    r[word::SampleRate] = Controls().Choice(kSampleRateGroup);
+    // None checked (-1) gives Compression 0 and CompressionGroup 1: signed, truncating.
+    const int compressionChoice = Controls().Choice(kCompressionGroup);
+    r[word::Compression] = compressionChoice % 3 + 1;
+    r[word::CompressionGroup] = compressionChoice / 3 + 1;
+    r[word::Fps] = Controls().Choice(kFpsGroup);
+    r[word::RecordType] = Controls().Choice(kRecordTypeGroup);
+    r[word::Vas] = vasFlag_;
+    r[word::Sound] = Controls().Checked(kSound) ? 1 : 0;
+    r[word::Color] = Controls().Checked(kColor) ? 1 : 0;
+    r[word::Motion] = motionFlag_;
+    r[word::Sensitivity] = SliderPosition(kSensitivity);
+    r[word::WriteTime] = ReadSignedInt(Controls().Get<QLineEdit>(kWriteTime)->text());
+}
+
+void ProfilePage::OnVasClicked() {
+    vasFlag_ = vasFlag_ != 0 ? 0 : 1;
+    if (vasFlag_ != 0) {
+        motionFlag_ = 0;
+        Controls().SetChecked(kMotion, false);
+        EnableMotionControls(false, true);
+    }
+    EnableVasSliders(vasFlag_ != 0);
+}
+
+void ProfilePage::OnMotionClicked() {
+    motionFlag_ = motionFlag_ != 0 ? 0 : 1;
+    if (motionFlag_ != 0) {
+        vasFlag_ = 0;
+        Controls().SetChecked(kVas, false);
+        EnableVasSliders(false);
+    }
+    EnableMotionControls(motionFlag_ != 0, true);
+}
+
+void ProfilePage::OnHScroll(int sliderId) {
+    const int position = SliderPosition(sliderId);
+    switch (sliderId) {
+        case kVasOnLevel:
+            SetLabel(1071, position);
+            break;
+        case kVasOnTime:
+            SetLabel(1072, position);
+            break;
+        case kVasOffLevel:
+            SetLabel(1073, position);
+            break;
+        case kVasOffTime:
+            SetLabel(1074, position);
+            break;
+        case kSensitivity:
+            SetLabel(kSensitivityLabel, position * 100 / 128, true);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace ostra::ui

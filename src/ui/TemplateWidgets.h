@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QRect>
+#include <QString>
+#include <string>
+
+#include "ui/DialogTemplate.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QWidget;
+
+namespace ostra::ui {
+
+// Dialog units to pixels from a font's own metrics, as the Windows dialog manager does it:
+// horizontal unit = average character width / 4, vertical unit = character height / 8.
+class DialogUnits {
+  public:
+    explicit DialogUnits(const QFont& font);
+    QRect ToPixels(int x, int y, int width, int height) const;
+    int X(int units) const;
+    int Y(int units) const;
+
+  private:
+    double baseX_;
+    int baseY_;
+};
+
+// Turns a template into widgets on a parent, at the template's places, in template (tab)
+// order, each reachable by its control id. Radio groups become exclusive button groups.
+class TemplateWidgets {
+  public:
+    TemplateWidgets(const DialogSpec& spec, QWidget* parent);
+
+    QWidget* Control(int id) const;
+    template <class T>
+    T* Get(int id) const {
+        return qobject_cast<T*>(Control(id));
+    }
+    // The size of the whole dialog in pixels.
+    QSize DialogSize() const { return size_; }
+
+    // The text of a control, from or as bytes (shown through the display conversion).
+    void SetText(int id, const std::string& bytes);
+    void SetText(int id, const QString& text);
+    QString Text(int id) const;
+
+    // A radio group's choice: the position of the checked button, or -1 when none is.
+    int Choice(int groupId) const;
+    void SetChoice(int groupId, int choice);
+    bool Checked(int id) const;
+    void SetChecked(int id, bool checked);
+
+  private:
+    QHash<int, QWidget*> controls_;
+    QHash<int, QButtonGroup*> groups_;
+    QSize size_;
+};
+
+}  // namespace ostra::ui
