@@ -29,7 +29,8 @@ char16_t FromCp1251(unsigned char byte) {
 
 QString ToDisplay(const std::string& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    const QString decoded =
+        utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (!utf8.hasError()) {
         return decoded;
     }
@@ -41,6 +42,8 @@ QString ToDisplay(const std::string& bytes) {
     return text;
 }
 
-std::string FromDisplay(const QString& text) { return text.toUtf8().toStdString(); }
+std::string FromDisplay(const QString& text) {
+    return text.toUtf8().toStdString();
+}
 
 }  // namespace ostra

@@ -1,9 +1,9 @@
 #include "platform/UserDialogs.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QCoreApplication>
 
 #include "platform/DisplayText.h"
 
@@ -18,7 +18,9 @@ QString FilterFor(const std::string& initialName) {
 }
 
 // The program file's name without its extension.
-QString Title() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
+QString Title() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
 
 int RunBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text,
            QMessageBox::StandardButtons buttons) {
@@ -43,7 +45,8 @@ bool QtUserDialogs::AskYesNo(const std::string& text) {
 
 std::optional<std::string> QtUserDialogs::AskSavePath(const std::string& initialName) {
     // The dialog asks before replacing an existing file.
-    const QString path = QFileDialog::getSaveFileName(parent_, QString(), QString(), FilterFor(initialName));
+    const QString path =
+        QFileDialog::getSaveFileName(parent_, QString(), QString(), FilterFor(initialName));
     if (path.isEmpty()) {
         return std::nullopt;
     }
@@ -51,7 +54,8 @@ std::optional<std::string> QtUserDialogs::AskSavePath(const std::string& initial
 }
 
 std::optional<std::string> QtUserDialogs::AskOpenPath(const std::string& initialName) {
-    const QString path = QFileDialog::getOpenFileName(parent_, QString(), QString(), FilterFor(initialName));
+    const QString path =
+        QFileDialog::getOpenFileName(parent_, QString(), QString(), FilterFor(initialName));
     if (path.isEmpty()) {
         return std::nullopt;
     }

@@ -68,8 +68,7 @@ const DialogSpec& ProfilePageTemplate() {
             {1037, K::Static, "Время активизации:", 140, 87, 80, 10},
             {1038, K::Static, "Порог отключения:", 140, 103, 82, 10},
             {1022, K::Slider, "", 223, 70, 95, 12, kTabStop | kDisabled, 0, "VAS trigger level"},
-            {1023, K::Slider, "", 223, 86, 95, 12, kTabStop | kDisabled, 0,
-             "VAS activation time"},
+            {1023, K::Slider, "", 223, 86, 95, 12, kTabStop | kDisabled, 0, "VAS activation time"},
             {1024, K::Slider, "", 223, 102, 95, 12, kTabStop | kDisabled, 0,
              "VAS switch-off level"},
             {1030, K::GroupBox, "Type of record", 271, 17, 78, 43},
@@ -91,8 +90,7 @@ const DialogSpec& ProfilePageTemplate() {
             {1078, K::Static, "Write time, sec", 264, 142, 75, 8, kAlignRight},
             {1069, K::Edit, "", 345, 139, 38, 14, kTabStop | kDigitsOnly | kAlignRight, 0,
              "Write time, seconds"},
-            {1070, K::Slider, "", 223, 118, 95, 12, kTabStop | kDisabled, 0,
-             "VAS switch-off time"},
+            {1070, K::Slider, "", 223, 118, 95, 12, kTabStop | kDisabled, 0, "VAS switch-off time"},
             {1076, K::Static, "Время отключения:", 140, 119, 84, 8},
             {1071, K::Static, "0", 322, 73, 18, 8, kPlain, 0, "VAS trigger level value"},
             {1072, K::Static, "0", 322, 89, 18, 8, kPlain, 0, "VAS activation time value"},
@@ -111,8 +109,8 @@ const DialogSpec& AboutDialogTemplate() {
         {
             {kNoId, K::Icon, "", 0, 0, 20, 20, kPlain, 0, "OstraManager"},
             {1041, K::Static,
-             "\nOstraManager Version 1.3.3\n\nConfiguration manager for the recorder's card.",
-             25, 7, 227, 65, kWrap},
+             "\nOstraManager Version 1.3.3\n\nConfiguration manager for the recorder's card.", 25,
+             7, 227, 65, kWrap},
             {1, K::DefaultPushButton, "OK", 202, 58, 50, 14, kTabStop},
         }};
     return spec;

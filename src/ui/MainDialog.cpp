@@ -47,8 +47,7 @@ constexpr const char* kEmptyDriveList = "Empty";
 
 // The working directory, ending in the native separator.
 std::string WorkingDirectory() {
-    return QFile::encodeName(QDir::toNativeSeparators(QDir::currentPath()) +
-                             QDir::separator())
+    return QFile::encodeName(QDir::toNativeSeparators(QDir::currentPath()) + QDir::separator())
         .toStdString();
 }
 
@@ -138,9 +137,13 @@ bool MainDialog::OnInitDialog() {
     return true;
 }
 
-int MainDialog::CurrentTab() const { return tabBar_->currentIndex(); }
+int MainDialog::CurrentTab() const {
+    return tabBar_->currentIndex();
+}
 
-void MainDialog::SelectTab(int index) { tabBar_->setCurrentIndex(index); }
+void MainDialog::SelectTab(int index) {
+    tabBar_->setCurrentIndex(index);
+}
 
 void MainDialog::OnTabSelChange(int index) {
     if (index < 0) {
@@ -165,13 +168,9 @@ bool MainDialog::Guarded(const std::function<bool()>& step) {
 bool MainDialog::WriteCardImage(const std::string& path, bool ForCard) {
     writing_ = true;
     const bool written = Guarded([&] {
-        CardWriterContext context{Table,
-                                  Settings,
-                                  StartupDir,
-                                  CloseNotRequested,
-                                  *services_.dialogs,
-                                  *services_.files,
-                                  *this};
+        CardWriterContext context{
+            Table, Settings, StartupDir, CloseNotRequested, *services_.dialogs, *services_.files,
+            *this};
         return ostra::WriteCardImage(context, path, ForCard);
     });
     writing_ = false;
@@ -183,9 +182,8 @@ bool MainDialog::WriteCardImage(const std::string& path, bool ForCard) {
 }
 
 bool MainDialog::LoadProfileImage(const std::string& path, unsigned first, unsigned last) {
-    return Guarded([&] {
-        return ostra::LoadProfileImage(path, first, last, Table, *services_.dialogs);
-    });
+    return Guarded(
+        [&] { return ostra::LoadProfileImage(path, first, last, Table, *services_.dialogs); });
 }
 
 bool MainDialog::ApplyTextOverrides(const std::string& path, bool AllSections) {
@@ -207,8 +205,8 @@ void MainDialog::FillDriveList(const std::vector<std::string>& drives) {
 
 void MainDialog::RefreshDriveList() {
     auto* list = Controls().Get<QComboBox>(kDriveList);
-    const QVariant selected = list->currentIndex() >= 0 ? list->itemData(list->currentIndex())
-                                                        : QVariant();
+    const QVariant selected =
+        list->currentIndex() >= 0 ? list->itemData(list->currentIndex()) : QVariant();
     FillDriveList(services_.findDrives());
     const int again = selected.isValid() ? list->findData(selected) : -1;
     if (again >= 0) {
@@ -257,15 +255,17 @@ void MainDialog::OnResetProfiles() {
 void MainDialog::OnSignButton() {
     CorrectionPlus = !CorrectionPlus;
     Controls().SetText(kSign, QString::fromLatin1(CorrectionPlus ? "+" : "-"));
-    Controls().Control(kSign)->setAccessibleName(CorrectionPlus ? QStringLiteral("Correction plus")
-                                                                : QStringLiteral("Correction minus"));
+    Controls().Control(kSign)->setAccessibleName(
+        CorrectionPlus ? QStringLiteral("Correction plus") : QStringLiteral("Correction minus"));
 }
 
 std::unique_ptr<AboutDialog> MainDialog::MakeAboutDialog() {
     return std::make_unique<AboutDialog>(Settings.AboutMenuText, StartupDir + "config.ini", this);
 }
 
-void MainDialog::OpenAbout() { MakeAboutDialog()->exec(); }
+void MainDialog::OpenAbout() {
+    MakeAboutDialog()->exec();
+}
 
 void MainDialog::ShowContextMenu(const QPoint& at) {
     if (!aboutEntry_) {
@@ -297,7 +297,9 @@ void MainDialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void MainDialog::SetCaption(const std::string& text) { setWindowTitle(ToDisplay(text)); }
+void MainDialog::SetCaption(const std::string& text) {
+    setWindowTitle(ToDisplay(text));
+}
 
 void MainDialog::SetControlText(Dialog dialog, int id, const std::string& text) {
     if (dialog == Dialog::Main) {

@@ -26,7 +26,7 @@ struct MainDialogServices {
     UserDialogs* dialogs = nullptr;  // nullptr: real message boxes and file dialogs
     std::function<std::vector<std::string>()> findDrives;  // empty: the system's removable drives
     FileSystem* files = nullptr;                           // nullptr: the native file system
-    std::string startupDir;  // empty: the working directory at start
+    std::string startupDir;                                // empty: the working directory at start
 };
 
 // The main window (template 102): owns the profile table, the texts and settings from

@@ -37,7 +37,9 @@ std::uint32_t ScaleDown(std::int32_t word) {
     return (static_cast<std::uint32_t>(word) * 100U) >> 7;
 }
 
-std::int32_t LevelWord(int position) { return position * 128 / 100 + 1; }
+std::int32_t LevelWord(int position) {
+    return position * 128 / 100 + 1;
+}
 
 // Reads an edit's text as a signed integer the way the dialog manager does: leading spaces,
 // an optional minus, then digits up to the first other character; no digits gives 0.
@@ -97,7 +99,9 @@ void ProfilePage::SetSlider(int id, std::int32_t position) {
     slider->setValue(position);  // the slider clamps to its range
 }
 
-int ProfilePage::SliderPosition(int id) const { return controls_->Get<QSlider>(id)->value(); }
+int ProfilePage::SliderPosition(int id) const {
+    return controls_->Get<QSlider>(id)->value();
+}
 
 void ProfilePage::SetLabel(int id, long long value, bool percent) {
     Controls().SetText(id, QString::number(value) + (percent ? QStringLiteral("%") : QString()));

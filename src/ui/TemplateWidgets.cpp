@@ -31,7 +31,9 @@ DialogUnits::DialogUnits(const QFont& font) {
     baseY_ = static_cast<int>(std::ceil(metrics.height()));
 }
 
-int DialogUnits::X(int units) const { return static_cast<int>(std::lround(units * baseX_ / 4.0)); }
+int DialogUnits::X(int units) const {
+    return static_cast<int>(std::lround(units * baseX_ / 4.0));
+}
 int DialogUnits::Y(int units) const {
     return static_cast<int>(std::lround(units * baseY_ / 8.0));
 }
@@ -156,9 +158,13 @@ TemplateWidgets::TemplateWidgets(const DialogSpec& spec, QWidget* parent) {
     }
 }
 
-QWidget* TemplateWidgets::Control(int id) const { return controls_.value(id, nullptr); }
+QWidget* TemplateWidgets::Control(int id) const {
+    return controls_.value(id, nullptr);
+}
 
-void TemplateWidgets::SetText(int id, const std::string& bytes) { SetText(id, ToDisplay(bytes)); }
+void TemplateWidgets::SetText(int id, const std::string& bytes) {
+    SetText(id, ToDisplay(bytes));
+}
 
 void TemplateWidgets::SetText(int id, const QString& text) {
     QWidget* w = Control(id);

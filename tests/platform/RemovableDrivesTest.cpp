@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/RemovableDrives.h"
+#include "support/TempDir.h"
+
+namespace ostra {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fake sysfs: /sys/devices/<bus path>/block/<disk>/<partition>, with /sys/dev/block links.
+class FakeSysfs {
+  public:
+    void AddDisk(const std::string& device, const std::string& busPath, const std::string& disk,
+                 const std::string& partition, const std::string& removable,
+                 const std::string& mmcType = "") {
+        const fs::path diskDir = root.Path() / "devices" / busPath / "block" / disk;
+        fs::create_directories(diskDir);
+        test::WriteText((diskDir / "removable").string(), removable + "\n");
+        if (!mmcType.empty()) {
+            fs::create_directories(diskDir / "device");
+            test::WriteText((diskDir / "device" / "type").string(), mmcType + "\n");
+        }
+        fs::path node = diskDir;
+        if (!partition.empty()) {
+            node = diskDir / partition;
+            fs::create_directories(node);
+            test::WriteText((node / "partition").string(), "1\n");
+        }
+        fs::create_directories(root.Path() / "dev" / "block");
+        fs::create_symlink(node, root.Path() / "dev" / "block" / device);
+    }
+    test::TempDir root;
+};
+
+TEST(RemovableDrives, WhichMountsAreCards) {
+    FakeSysfs sys;
+    sys.AddDisk("8:0", "pci0000:00/ata1", "sda", "", "0");
+    sys.AddDisk("8:2", "pci0000:00/ata1", "sda", "sda2", "0");
+    sys.AddDisk("8:17", "pci0000:00/usb1/1-1/host6", "sdb", "sdb1", "1");
+    sys.AddDisk("8:33", "pci0000:00/usb2/2-1/host7", "sdc", "sdc1", "0");  // USB reader
+    sys.AddDisk("179:1", "platform/mmc0", "mmcblk0", "mmcblk0p1", "0", "SD");
+    sys.AddDisk("179:9", "platform/mmc1", "mmcblk1", "mmcblk1p1", "0", "MMC");  // eMMC
+    sys.AddDisk("8:49", "pci0000:00/ata2", "sdd", "sdd1", "1");  // removable, on SATA
+    const std::string mountinfo =
+        "21 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+        "22 21 0:21 / /sys rw - sysfs sysfs rw\n"
+        "30 21 8:17 / /media/user/CARD rw - vfat /dev/sdb1 rw\n"
+        "31 21 8:33 / /media/user/MY\\040CARD rw - vfat /dev/sdc1 rw\n"
+        "32 21 179:1 / /run/media/sd rw - vfat /dev/mmcblk0p1 rw\n"
+        "33 21 179:9 / /data rw - ext4 /dev/mmcblk1p1 rw\n"
+        "34 21 8:49 / /mnt/bay rw - ext4 /dev/sdd1 rw\n"
+        "35 21 8:17 / /boot rw - vfat /dev/sdb1 rw\n"
+        "36 21 8:99 / /mnt/gone rw - vfat /dev/sdz1 rw\n";
+    test::WriteText(sys.root.File("mountinfo"), mountinfo);
+    EXPECT_EQ(FindRemovableDrives(sys.root.Path().string(), sys.root.File("mountinfo")),
+              (std::vector<std::string>{"/media/user/CARD/", "/media/user/MY CARD/", "/mnt/bay/",
+                                        "/run/media/sd/"}));
+}
+
+TEST(RemovableDrives, NoMountTableNoDrives) {
+    test::TempDir empty;
+    EXPECT_TRUE(FindRemovableDrives(empty.Path().string(), empty.File("none")).empty());
+}
+
+}  // namespace
+}  // namespace ostra

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTabBar>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "platform/UserDialogs.h"
+#include "profile/BuiltInProfiles.h"
+#include "profile/ProfileConversion.h"
+#include "support/FaultyFileSystem.h"
+#include "support/Records.h"
+#include "support/TempDir.h"
+#include "support/WriterFixture.h"
+#include "ui/MainDialog.h"
+#include "ui/ProfilePage.h"
+
+namespace ostra::test {
+
+// Answers every question from a script and records what was shown, in order.
+class ScriptedDialogs : public UserDialogs {
+  public:
+    void Show(const std::string& text) override {
+        shown.push_back(text);
+        if (onShow) {
+            onShow(text);
+        }
+    }
+    bool AskYesNo(const std::string& text) override {
+        asked.push_back(text);
+        return yes;
+    }
+    std::optional<std::string> AskSavePath(const std::string& initialName) override {
+        fileDialogs.push_back("save " + initialName);
+        return savePath;
+    }
+    std::optional<std::string> AskOpenPath(const std::string& initialName) override {
+        fileDialogs.push_back("open " + initialName);
+        return openPath;
+    }
+    std::vector<std::string> shown;
+    std::vector<std::string> asked;
+    std::vector<std::string> fileDialogs;
+    bool yes = true;
+    std::optional<std::string> savePath;
+    std::optional<std::string> openPath;
+    std::function<void(const std::string&)> onShow;
+};
+
+// A device-form image of eight page-made records, as a saved profile file holds them.
+inline std::vector<std::uint8_t> ProfileFileBytes() {
+    std::vector<ProfileRecord> device;
+    RecordingNotifier quiet;
+    for (int slot = 0; slot < 8; ++slot) {
+        ProfileRecord r = PageRecord(slot);
+        ConvertToSave(r, DeviceSettings{}, quiet);
+        device.push_back(r);
+    }
+    return ImageWithRecords(device, 12);
+}
+
+class UiTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteBytes(startup.File("SecProfile.bin"), SystemFileBytes(0x10));
+        WriteBytes(startup.File("SecFlow.bin"), SystemFileBytes(0x20));
+        WriteBytes(startup.File("SecVideo.bin"), SystemFileBytes(0x30));
+    }
+    ui::MainDialog& Open() {
+        ui::MainDialogServices services;
+        services.dialogs = &dialogs;
+        services.files = &files;
+        services.findDrives = [this] { return drives; };
+        services.startupDir = startup.Path().string() + "/";
+        dialog = std::make_unique<ui::MainDialog>(services);
+        return *dialog;
+    }
+    ui::TemplateWidgets& Main() { return dialog->Controls(); }
+    ui::TemplateWidgets& Page() { return dialog->Page().Controls(); }
+    QSlider* Slider(int id) { return Page().Get<QSlider>(id); }
+    QString PageText(int id) { return Page().Text(id); }
+    void Click(ui::TemplateWidgets& controls, int id) {
+        controls.Get<QAbstractButton>(id)->click();
+    }
+
+    TempDir startup;
+    TempDir card;
+    ScriptedDialogs dialogs;
+    FaultyFileSystem files;
+    std::vector<std::string> drives;
+    std::unique_ptr<ui::MainDialog> dialog;
+};
+
+}  // namespace ostra::test
