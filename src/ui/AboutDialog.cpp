@@ -22,7 +22,6 @@ bool AboutDialog::OnInitDialog() {
     if (const std::optional<std::string> text = ReadAboutText(configPath_)) {
         controls_->SetText(1041, *text);
     }
-    controls_->Control(1041)->setAccessibleName(controls_->Text(1041).trimmed());
     return true;
 }
 

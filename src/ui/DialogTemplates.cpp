@@ -29,7 +29,7 @@ const DialogSpec& MainDialogTemplate() {
              "Time correction, seconds"},
             {1052, K::DatePicker, "", 307, 46, 52, 13, kTabStop | kAlignRight, 0,
              "Recorder clock date"},
-            {1033, K::PushButton, "+", 362, 30, 10, 13, kTabStop, 0, "Correction sign"},
+            {1033, K::PushButton, "+", 362, 30, 10, 13, kTabStop, 0, "Correction plus"},
             {1080, K::CheckBox, "Synchronize time", 5, 42, 69, 10, kTabStop},
         }};
     return spec;

@@ -141,9 +141,13 @@ TemplateWidgets::TemplateWidgets(const DialogSpec& spec, QWidget* parent) {
         if ((c.style & kTabStop) == 0 && c.kind != ControlKind::Radio) {
             widget->setFocusPolicy(Qt::NoFocus);
         }
-        widget->setAccessibleName(c.accessibleName != nullptr
-                                      ? QString::fromUtf8(c.accessibleName)
-                                      : QString::fromUtf8(c.text).trimmed());
+        // Controls with a text of their own are named by it, also after config.ini replaced it.
+        if (c.accessibleName != nullptr) {
+            widget->setAccessibleName(QString::fromUtf8(c.accessibleName));
+            if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit()) {
+                combo->lineEdit()->setAccessibleName(QString::fromUtf8(c.accessibleName));
+            }
+        }
         if (c.id != kNoId) {
             widget->setObjectName(QStringLiteral("control%1").arg(c.id));
             controls_.insert(c.id, widget);
@@ -176,13 +180,6 @@ void TemplateWidgets::SetText(int id, const QString& text) {
         group->setTitle(text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setText(text);
-        return;
-    } else {
-        return;
-    }
-    if (w->accessibleName().isEmpty() || qobject_cast<QAbstractButton*>(w) != nullptr ||
-        qobject_cast<QGroupBox*>(w) != nullptr) {
-        w->setAccessibleName(text.trimmed());
     }
 }
 

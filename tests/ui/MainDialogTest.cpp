@@ -217,12 +217,16 @@ TEST_F(UiTest, EightBitTextsShowAsCodePage1251) {
 
 TEST_F(UiTest, ControlsHaveAccessibleNames) {
     Open();
-    for (int id : {1000, 1025, 1026, 1027, 1028, 1039, 1048, 1049, 1051, 1052, 1033, 1080}) {
+    // Controls without a text of their own carry a name that says what they set.
+    for (int id : {1000, 1039, 1048, 1051, 1052, 1033}) {
         EXPECT_FALSE(Main().Control(id)->accessibleName().isEmpty()) << id;
     }
-    for (int id : {1022, 1023, 1024, 1070, 1065, 1069, 1014, 1033, 1010}) {
+    for (int id : {1022, 1023, 1024, 1070, 1065, 1069}) {
         EXPECT_FALSE(Page().Control(id)->accessibleName().isEmpty()) << id;
     }
+    EXPECT_EQ(Main().Control(1033)->accessibleName(), "Correction plus");
+    Click(Main(), 1033);
+    EXPECT_EQ(Main().Control(1033)->accessibleName(), "Correction minus");
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Starts OstraManager on the demo folder under Xvfb with the accessibility bus on, and lets
+# scripts/accessibility_check.py list its controls and press buttons as a screen reader would.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+ostra_ensure_packages xvfb xauth dbus dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)" --target OstraManager
+root=$(pwd)
+cd demo
+xvfb-run -a dbus-run-session -- bash -c "
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+    /usr/libexec/at-spi-bus-launcher --launch-immediately &
+    sleep 1
+    '$root/build/default/src/OstraManager' &
+    app=\$!
+    sleep 2
+    /usr/bin/python3 '$root/scripts/accessibility_check.py'
+    status=\$?
+    kill \$app 2>/dev/null || true
+    exit \$status
+"
