@@ -16,17 +16,6 @@ using test::PageRecord;
 using test::RecordingNotifier;
 using test::TempDir;
 
-std::vector<ProfileRecord> DeviceRecords() {
-    std::vector<ProfileRecord> device;
-    RecordingNotifier notifier;
-    for (int slot = 0; slot < 8; ++slot) {
-        ProfileRecord r = PageRecord(slot);
-        ConvertToSave(r, DeviceSettings{}, notifier);
-        device.push_back(r);
-    }
-    return device;
-}
-
 ProfileTable Garbage() {
     ProfileTable table;
     for (auto& r : table) {
@@ -51,7 +40,7 @@ class LoaderTest : public ::testing::Test {
 };
 
 TEST_F(LoaderTest, SizeRuleAt4607And4608Bytes) {
-    auto bytes = ImageWithRecords(DeviceRecords(), 9);
+    auto bytes = ImageWithRecords(test::DevicePageRecords(), 9);
     ASSERT_EQ(bytes.size(), 4608U);
     EXPECT_TRUE(Load(bytes));
     for (int slot = 0; slot < 8; ++slot) {
@@ -68,13 +57,13 @@ TEST_F(LoaderTest, SizeRuleAt4607And4608Bytes) {
 }
 
 TEST_F(LoaderTest, FailingRecordStopsWithEarlierSlotsLoaded) {
-    auto device = DeviceRecords();
+    auto device = test::DevicePageRecords();
     device[3][word::Fps] = 2;
     EXPECT_FALSE(Load(ImageWithRecords(device, 12)));
     for (std::size_t slot = 0; slot < 8; ++slot) {
         EXPECT_EQ(IsBuiltIn(table, slot), slot >= 3) << slot;
     }
-    device = DeviceRecords();
+    device = test::DevicePageRecords();
     device[0][word::EndMark] = 0;
     EXPECT_FALSE(Load(ImageWithRecords(device, 12)));
     for (std::size_t slot = 0; slot < 8; ++slot) {
@@ -83,7 +72,7 @@ TEST_F(LoaderTest, FailingRecordStopsWithEarlierSlotsLoaded) {
 }
 
 TEST_F(LoaderTest, ProfileNumberKeptAndCrcIgnored) {
-    auto device = DeviceRecords();
+    auto device = test::DevicePageRecords();
     device[0][word::ProfileNumber] = 5;
     auto bytes = ImageWithRecords(device, 15);
     bytes[kSectorSize + 511] ^= 0x5A;  // a wrong CRC byte in slot 0's sector
@@ -93,7 +82,7 @@ TEST_F(LoaderTest, ProfileNumberKeptAndCrcIgnored) {
 }
 
 TEST_F(LoaderTest, RangeArguments) {
-    auto bytes = ImageWithRecords(DeviceRecords(), 9);
+    auto bytes = ImageWithRecords(test::DevicePageRecords(), 9);
     const ProfileTable before = table;
     EXPECT_FALSE(Load(bytes, 0, 8));
     EXPECT_EQ(table, before);
@@ -123,7 +112,7 @@ TEST_F(LoaderTest, MissingFileOrDirectoryLeavesBuiltIns) {
 }
 
 TEST_F(LoaderTest, FullCardImageLoadsLikeProfileFile) {
-    auto device = DeviceRecords();
+    auto device = test::DevicePageRecords();
     ProfileTable fromProfileFile;
     ProfileTable fromCard;
     EXPECT_TRUE(Load(ImageWithRecords(device, 12)));

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "image/CardLayout.h"
+#include "profile/ProfileConversion.h"
 #include "profile/ProfileRecord.h"
 #include "profile/RecordBytes.h"
+#include "support/TempDir.h"
 
 namespace ostra::test {
 
@@ -36,6 +38,18 @@ inline ProfileRecord PageRecord(int slot) {
     r[word::SleepCfg] = 3;
     r[word::EndMark] = kEndMarkValue;
     return r;
+}
+
+// The eight page-made records in device form, with the built-in device settings.
+inline std::vector<ProfileRecord> DevicePageRecords() {
+    std::vector<ProfileRecord> device;
+    RecordingNotifier quiet;
+    for (int slot = 0; slot < 8; ++slot) {
+        ProfileRecord r = PageRecord(slot);
+        ConvertToSave(r, DeviceSettings{}, quiet);
+        device.push_back(r);
+    }
+    return device;
 }
 
 // An image of `sectors` zero sectors with the given device-form records in sectors 1 to n.

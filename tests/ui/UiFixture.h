@@ -57,14 +57,7 @@ class ScriptedDialogs : public UserDialogs {
 
 // A device-form image of eight page-made records, as a saved profile file holds them.
 inline std::vector<std::uint8_t> ProfileFileBytes() {
-    std::vector<ProfileRecord> device;
-    RecordingNotifier quiet;
-    for (int slot = 0; slot < 8; ++slot) {
-        ProfileRecord r = PageRecord(slot);
-        ConvertToSave(r, DeviceSettings{}, quiet);
-        device.push_back(r);
-    }
-    return ImageWithRecords(device, 12);
+    return ImageWithRecords(DevicePageRecords(), 12);
 }
 
 class UiTest : public ::testing::Test {
