@@ -8,7 +8,7 @@ using K = ControlKind;
 }  // namespace
 
 const DialogSpec& MainDialogTemplate() {
-    static const DialogSpec spec{
+    static const DialogSpec layout{
         102,
         "OstraManager v1.3.2",
         416,
@@ -32,11 +32,11 @@ const DialogSpec& MainDialogTemplate() {
             {1033, K::PushButton, "+", 362, 30, 10, 13, kTabStop, 0, "Correction plus"},
             {1080, K::CheckBox, "Synchronize time", 5, 42, 69, 10, kTabStop},
         }};
-    return spec;
+    return layout;
 }
 
 const DialogSpec& ProfilePageTemplate() {
-    static const DialogSpec spec{
+    static const DialogSpec layout{
         129,
         "",
         394,
@@ -97,11 +97,11 @@ const DialogSpec& ProfilePageTemplate() {
             {1073, K::Static, "0", 322, 105, 18, 8, kPlain, 0, "VAS switch-off level value"},
             {1074, K::Static, "0", 322, 121, 18, 8, kPlain, 0, "VAS switch-off time value"},
         }};
-    return spec;
+    return layout;
 }
 
 const DialogSpec& AboutDialogTemplate() {
-    static const DialogSpec spec{
+    static const DialogSpec layout{
         100,
         "About OstraManager",
         259,
@@ -113,7 +113,7 @@ const DialogSpec& AboutDialogTemplate() {
              7, 227, 65, kWrap},
             {1, K::DefaultPushButton, "OK", 202, 58, 50, 14, kTabStop},
         }};
-    return spec;
+    return layout;
 }
 
 }  // namespace ostra::ui

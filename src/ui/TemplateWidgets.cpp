@@ -125,10 +125,10 @@ QWidget* MakeWidget(const ControlSpec& c, QWidget* parent, const DialogUnits& un
 
 }  // namespace
 
-TemplateWidgets::TemplateWidgets(const DialogSpec& spec, QWidget* parent) {
+TemplateWidgets::TemplateWidgets(const DialogSpec& layout, QWidget* parent) {
     const DialogUnits units(parent->font());
-    size_ = QSize(units.X(spec.width), units.Y(spec.height));
-    for (const ControlSpec& c : spec.controls) {
+    size_ = QSize(units.X(layout.width), units.Y(layout.height));
+    for (const ControlSpec& c : layout.controls) {
         QWidget* widget = MakeWidget(c, parent, units);
         QRect place = units.ToPixels(c.x, c.y, c.width, c.height);
         if (c.kind == ControlKind::DropDown) {

@@ -32,7 +32,7 @@ class DialogUnits {
 // order, each reachable by its control id. Radio groups become exclusive button groups.
 class TemplateWidgets {
   public:
-    TemplateWidgets(const DialogSpec& spec, QWidget* parent);
+    TemplateWidgets(const DialogSpec& layout, QWidget* parent);
 
     QWidget* Control(int id) const;
     template <class T>
