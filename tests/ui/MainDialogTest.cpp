@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QTimeEdit>
 #include <filesystem>
 
@@ -152,6 +154,16 @@ TEST_F(UiTest, SaveLoadAndReset) {
     EXPECT_EQ(d.Table[0][word::Fps], fromDef[0][word::Fps]);
     EXPECT_EQ(d.Table[0][word::FixedA], 16);  // as def.bin holds it
     EXPECT_EQ(d.Table[7], fromDef[7]);
+}
+
+TEST_F(UiTest, EscapeClosesWithoutAQuestion) {
+    ui::MainDialog& d = Open();
+    d.show();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&d, &escape);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(dialogs.asked.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(UiTest, WriteErrorIsShownAndTheProgramGoesOn) {
