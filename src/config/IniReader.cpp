@@ -7,7 +7,7 @@
 
 namespace ostra {
 
-bool IniReader::Open(std::string path) {
+bool IniReader::Open(const std::string& path) {
     file_ = StdInputFile::Open(path);
     if (file_) {
         length_ = file_->Length();

@@ -25,7 +25,7 @@ class IniReader {
     IniReader& operator=(const IniReader&) = delete;
 
     // Opens an existing file for reading; called once, right after construction.
-    bool Open(std::string path);
+    bool Open(const std::string& path);
     // Finds the next header; false (name untouched) when no further header can be read.
     bool NextSection(std::string& name);
     // Reads the next key line of the current section.

@@ -31,7 +31,8 @@ SettingsSectorReport ReadSettings(const std::uint8_t* sector) {
     s.yearInCentury = sector[33];
     s.month = sector[34];
     s.day = sector[35];
-    s.correction = static_cast<std::int8_t>(sector[36]);
+    // The correction byte is two's complement: sign extension is the point here.
+    s.correction = static_cast<std::int8_t>(sector[36]);  // NOLINT(bugprone-signed-char-misuse)
     s.synchronize = s.words[10] == 1;
     s.firmware = s.words[2] == 1 && s.words[5] == s.words[3] + 1U;
     if (s.firmware) {

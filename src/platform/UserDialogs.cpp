@@ -32,6 +32,14 @@ int RunBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text,
     return box.exec();
 }
 
+// The chosen file as the bytes the system names it by; nullopt when the dialog was cancelled.
+std::optional<std::string> Chosen(const QString& path) {
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return QFile::encodeName(path).toStdString();
+}
+
 }  // namespace
 
 void QtUserDialogs::Show(const std::string& text) {
@@ -47,19 +55,13 @@ std::optional<std::string> QtUserDialogs::AskSavePath(const std::string& initial
     // The dialog asks before replacing an existing file.
     const QString path =
         QFileDialog::getSaveFileName(parent_, QString(), QString(), FilterFor(initialName));
-    if (path.isEmpty()) {
-        return std::nullopt;
-    }
-    return QFile::encodeName(path).toStdString();
+    return Chosen(path);
 }
 
 std::optional<std::string> QtUserDialogs::AskOpenPath(const std::string& initialName) {
     const QString path =
         QFileDialog::getOpenFileName(parent_, QString(), QString(), FilterFor(initialName));
-    if (path.isEmpty()) {
-        return std::nullopt;
-    }
-    return QFile::encodeName(path).toStdString();
+    return Chosen(path);
 }
 
 }  // namespace ostra

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 #include "common/IoError.h"
 #include "config/TextOverrides.h"
@@ -39,7 +40,8 @@ class NoWindow : public TextTarget {
 
 class FixedHost : public CardWriterHost {
   public:
-    FixedHost(ClockFields clock, WriterControls controls) : clock_(clock), controls_(controls) {}
+    FixedHost(ClockFields clock, WriterControls controls)
+        : clock_(clock), controls_(std::move(controls)) {}
     void StoreCurrentPage(ProfileTable&) override {}
     ClockFields Clock() override { return clock_; }
     WriterControls ExchangeControls() override { return controls_; }
