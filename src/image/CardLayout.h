@@ -12,7 +12,6 @@ using Sector = std::array<std::uint8_t, kSectorSize>;
 
 // Sector 0 is a system sector; the profile sector of slot i is sector i + 1.
 constexpr std::size_t kFirstProfileSector = 1;
-constexpr std::size_t kFlowSectorIndex = 9;
 constexpr std::size_t kSettingsSectorIndex = 10;
 constexpr std::size_t kFirstFirmwareSector = 11;
 constexpr std::size_t kCardTrailingZeroSectors = 3;

@@ -2,7 +2,6 @@
 
 #include <random>
 
-#include "common/IoError.h"
 #include "common/LittleEndian.h"
 #include "config/IniReader.h"
 #include "image/Crc8.h"
@@ -265,7 +264,8 @@ bool WriteCardImage(CardWriterContext& context, const std::string& path, bool Fo
         throw;
     }
 
-    // The read-back compares every byte as it came from the device with what was sent.
+    // The read-back digests the file as it comes from the device and compares it with what
+    // was sent.
     const std::unique_ptr<ReadableFile> back = context.Files.OpenReadBack(path);
     if (!back || !(DigestOf(*back) == written)) {
         context.Messages.Show(texts.Warning2 + path);

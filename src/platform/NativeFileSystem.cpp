@@ -194,21 +194,27 @@ std::optional<std::uint64_t> NativeFileSystem::FileLength(const std::string& pat
     return static_cast<std::uint64_t>(size);
 }
 
-std::unique_ptr<ReadableFile> NativeFileSystem::OpenRead(const std::string& path) {
+namespace {
+
+// An open handle, or nullptr when the file cannot be opened.
+std::unique_ptr<ReadHandle> OpenHandle(const std::string& path) {
     auto handle = std::make_unique<ReadHandle>(path);
-    if (!handle->IsOpen()) {
-        return nullptr;
-    }
-    return handle;
+    return handle->IsOpen() ? std::move(handle) : nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<ReadableFile> NativeFileSystem::OpenRead(const std::string& path) {
+    return OpenHandle(path);
 }
 
 std::unique_ptr<ReadableFile> NativeFileSystem::OpenReadBack(const std::string& path) {
-    auto handle = std::make_unique<ReadHandle>(path);
-    if (!handle->IsOpen()) {
-        return nullptr;
+    auto handle = OpenHandle(path);
+    if (handle) {
+        // The pages are clean after the fsync, so dropping them makes the next read go to the
+        // card.
+        DropCache(handle->Fd());
     }
-    // The pages are clean after the fsync, so dropping them makes the next read go to the card.
-    DropCache(handle->Fd());
     return handle;
 }
 
