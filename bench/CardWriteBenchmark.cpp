@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "image/CardWriter.h"
-#include "platform/NativeFileSystem.h"
 #include "profile/BuiltInProfiles.h"
+#include "system/NativeFileSystem.h"
 
 namespace {
 

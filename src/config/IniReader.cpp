@@ -8,7 +8,7 @@
 namespace ostra {
 
 bool IniReader::Open(const std::string& path) {
-    file_ = StdInputFile::Open(path);
+    file_ = InputFile::Open(path);
     if (file_) {
         length_ = file_->Length();
     }

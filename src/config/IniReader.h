@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "common/StdFile.h"
+#include "system/InputFile.h"
 
 namespace ostra {
 
@@ -39,7 +39,7 @@ class IniReader {
 
   private:
     // The file is open (and closed by destruction) exactly while IsOpen() holds.
-    std::optional<StdInputFile> file_;
+    std::optional<InputFile> file_;
     std::uint64_t length_ = 0;
     // Just past the last header NextSection found; 0 while none was found (a header is never
     // empty, so the offset past one is never 0).

@@ -1,7 +1,5 @@
 #include "image/CardWriter.h"
 
-#include <random>
-
 #include "common/LittleEndian.h"
 #include "config/IniReader.h"
 #include "image/Crc8.h"
@@ -47,13 +45,6 @@ std::uint32_t SectorsFor(std::uint64_t bytes) {
     return static_cast<std::uint32_t>(bytes / kSectorSize + (bytes % kSectorSize != 0 ? 1 : 0));
 }
 
-// A name beside path that no one else uses, for writing a profile file before it replaces the
-// old one.
-std::string TemporaryBeside(const std::string& path) {
-    std::random_device random;
-    return path + "." + std::to_string(random()) + ".tmp";
-}
-
 void WriteProfileSectors(CardWriterContext& context, ImageSink& sink) {
     for (ProfileRecord& slot : context.Table) {
         // The device parameters are set in the table itself, not only in the written copy.
@@ -88,22 +79,67 @@ Sector BuildSettingsSector(const ClockFields& clock, const WriterControls& contr
     return sector;
 }
 
-// The settings sector and, when the firmware set is asked for and usable, its two areas.
-void WriteSettingsAndFirmware(CardWriterContext& context, const WriterControls& controls,
-                              Sector& settings, ImageSink& sink) {
-    if (controls.IncludeFirmware && ReadFirmwareInfo(context, settings)) {
+// Everything a write reads, gathered and checked before the output is touched.
+struct WriteInputs {
+    Sector flow{};
+    Sector profile{};
+    Sector video{};
+    Sector settings{};
+    bool firmware = false;
+    FirmwareFiles images;
+};
+
+// The settings sector (sealed here, once the firmware table is final) and the firmware areas.
+void WriteSettingsAndFirmware(WriteInputs& inputs, ImageSink& sink) {
+    Sector& settings = inputs.settings;
+    if (inputs.firmware) {
         const std::uint32_t nm = GetWord(settings, kMAreaLengthWord);
         const std::uint32_t nc = GetWord(settings, kCAreaLengthWord);
         SetWord(settings, kMAreaOffsetWord, 1);
         SetWord(settings, kCAreaOffsetWord, nm + 1);
         Seal(settings);
         sink.Put(settings);
-        ReadFirmwareImages(context, nm, nc, sink);
+        ReadFirmwareImages(inputs.images, nm, nc, sink);
         return;
     }
     SetWord(settings, kVersionWord0, 1);
     Seal(settings);
     sink.Put(settings);
+}
+
+// Reads and checks every input of a write; false (its message shown) when one that the write
+// cannot do without is unusable.
+bool GatherInputs(CardWriterContext& context, WriteInputs& inputs) {
+    if (!ReadSystemSectors(context, inputs.flow, inputs.profile, inputs.video)) {
+        return false;
+    }
+    const ClockFields clock = context.Host.Clock();
+    const WriterControls controls = context.Host.ExchangeControls();
+    inputs.settings = BuildSettingsSector(clock, controls);
+    inputs.firmware =
+        controls.IncludeFirmware && ReadFirmwareInfo(context, inputs.settings, inputs.images);
+    if (!inputs.firmware) {
+        inputs.images = FirmwareFiles{};
+    }
+    return true;
+}
+
+// Sends the whole image to file and returns the digest of what was sent.
+ImageDigest WriteImage(CardWriterContext& context, WriteInputs& inputs, WritableFile& file,
+                       bool ForCard) {
+    ImageSink sink(file);
+    sink.Put(inputs.profile);
+    WriteProfileSectors(context, sink);
+    sink.Put(inputs.flow);
+    WriteSettingsAndFirmware(inputs, sink);
+    sink.Put(inputs.video);
+    if (ForCard) {
+        const Sector zero{};
+        for (std::size_t i = 0; i < kCardTrailingZeroSectors; ++i) {
+            sink.Put(zero);
+        }
+    }
+    return sink.Digest();
 }
 
 }  // namespace
@@ -151,7 +187,7 @@ bool ReadSystemSectors(CardWriterContext& context, Sector& flowSector, Sector& p
     return true;
 }
 
-bool ReadFirmwareInfo(CardWriterContext& context, Sector& settingsSector) {
+bool ReadFirmwareInfo(CardWriterContext& context, Sector& settingsSector, FirmwareFiles& images) {
     {
         IniReader reader;
         if (!reader.Open(context.StartupDir + "v.txt")) {
@@ -176,39 +212,26 @@ bool ReadFirmwareInfo(CardWriterContext& context, Sector& settingsSector) {
             SetWord(settingsSector, target, number);
         }
     }
-    const std::pair<const char*, std::size_t> images[] = {{"m.bin", kMAreaLengthWord},
-                                                          {"c.bin", kCAreaLengthWord}};
-    for (const auto& [name, lengthWord] : images) {
+    const std::pair<const char*, std::size_t> files[] = {{"m.bin", kMAreaLengthWord},
+                                                         {"c.bin", kCAreaLengthWord}};
+    std::unique_ptr<ReadableFile>* handles[] = {&images.m, &images.c};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& [name, lengthWord] = files[i];
         const std::string path = context.StartupDir + name;
-        const std::optional<std::uint64_t> length = context.Files.FileLength(path);
-        if (!length) {
+        *handles[i] = context.Files.OpenRead(path);
+        if (!*handles[i]) {
             context.Messages.Show(context.Settings.Messages.Warning3 + path);
             return false;
         }
-        SetWord(settingsSector, lengthWord, SectorsFor(*length));
+        SetWord(settingsSector, lengthWord, SectorsFor((*handles[i])->Length()));
     }
     return true;
 }
 
-bool ReadFirmwareImages(CardWriterContext& context, std::uint32_t mSectors, std::uint32_t cSectors,
+void ReadFirmwareImages(FirmwareFiles& images, std::uint32_t mSectors, std::uint32_t cSectors,
                         ImageSink& sink) {
-    const std::pair<const char*, std::uint32_t> images[] = {{"m.bin", mSectors},
-                                                            {"c.bin", cSectors}};
-    bool all = true;
-    for (const auto& [name, sectors] : images) {
-        const std::string path = context.StartupDir + name;
-        std::unique_ptr<ReadableFile> file;
-        if (all) {
-            file = context.Files.OpenRead(path);
-            if (!file) {
-                context.Messages.Show(context.Settings.Messages.Warning3 + path);
-                all = false;
-            }
-        }
-        // Past the end of the file, and in an area whose file did not open, the area is zero.
-        sink.PutArea(file.get(), static_cast<std::uint64_t>(sectors) * kSectorSize);
-    }
-    return all;
+    sink.PutArea(images.m.get(), static_cast<std::uint64_t>(mSectors) * kSectorSize);
+    sink.PutArea(images.c.get(), static_cast<std::uint64_t>(cSectors) * kSectorSize);
 }
 
 bool WriteCardImage(CardWriterContext& context, const std::string& path, bool ForCard) {
@@ -216,53 +239,23 @@ bool WriteCardImage(CardWriterContext& context, const std::string& path, bool Fo
     context.Host.StoreCurrentPage(context.Table);
     const MessageTexts& texts = context.Settings.Messages;
 
-    // The system files are read before the output is touched: a missing one must not cost the
-    // user the file that lies at path now.
-    Sector flow{};
-    Sector profile{};
-    Sector video{};
-    if (!ReadSystemSectors(context, flow, profile, video)) {
+    // Every input is read or opened before the output is touched: nothing found out about an
+    // input may cost the user the file that lies at path now.
+    WriteInputs inputs;
+    if (!GatherInputs(context, inputs)) {
         return false;
     }
-    // A card image goes in place, as the recorder expects it; a profile file is written beside
-    // the old one and replaces it only when complete.
-    const std::string target = ForCard ? path : TemporaryBeside(path);
+    // A card image goes in place, as the recorder expects it; a profile file replaces the old
+    // one only when complete.
     std::unique_ptr<WritableFile> file =
-        context.Files.IsDirectory(path) ? nullptr : context.Files.Create(target);
+        ForCard ? context.Files.CreateInPlace(path) : context.Files.CreateReplacement(path);
     if (!file) {
         context.Messages.Show(texts.Warning2 + path);
         return false;
     }
-    ImageDigest written;
-    try {
-        ImageSink sink(*file);
-        sink.Put(profile);
-        WriteProfileSectors(context, sink);
-        sink.Put(flow);
-        const ClockFields clock = context.Host.Clock();
-        const WriterControls controls = context.Host.ExchangeControls();
-        Sector settings = BuildSettingsSector(clock, controls);
-        WriteSettingsAndFirmware(context, controls, settings, sink);
-        sink.Put(video);
-        if (ForCard) {
-            const Sector zero{};
-            for (std::size_t i = 0; i < kCardTrailingZeroSectors; ++i) {
-                sink.Put(zero);
-            }
-        }
-        file->SyncAndClose();
-        file.reset();
-        if (!ForCard) {
-            context.Files.Replace(target, path);
-        }
-        written = sink.Digest();
-    } catch (...) {
-        file.reset();
-        if (!ForCard) {
-            context.Files.Remove(target);
-        }
-        throw;
-    }
+    const ImageDigest written = WriteImage(context, inputs, *file, ForCard);
+    file->Commit();
+    file.reset();
 
     // The read-back digests the file as it comes from the device and compares it with what
     // was sent.

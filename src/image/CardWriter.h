@@ -1,12 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "common/Notifier.h"
 #include "config/MessageTexts.h"
 #include "image/CardLayout.h"
-#include "image/FileSystem.h"
 #include "profile/ProfileRecord.h"
+#include "system/FileSystem.h"
 
 namespace ostra {
 
@@ -56,8 +57,9 @@ struct CardWriterContext {
 };
 
 // Writes the complete card image (ForCard) or a profile file to path, reads it back and
-// verifies it. Every failure is shown through the notifier (an I/O error in the middle raises
-// IoError instead) and gives false. A saved profile file replaces the old one in one step.
+// verifies it. Every input is opened and checked before the output is created or truncated.
+// Every failure is shown through the notifier (an I/O error in the middle raises IoError
+// instead) and gives false. A saved profile file replaces the old one in one step.
 bool WriteCardImage(CardWriterContext& context, const std::string& path, bool ForCard);
 
 // The first 512 bytes of SecFlow.bin, SecProfile.bin and SecVideo.bin from the start-up
@@ -65,15 +67,22 @@ bool WriteCardImage(CardWriterContext& context, const std::string& path, bool Fo
 bool ReadSystemSectors(CardWriterContext& context, Sector& flowSector, Sector& profileSector,
                        Sector& videoSector);
 
+// m.bin and c.bin, open from the moment their lengths are taken until their content is copied,
+// so that what was measured is what is written.
+struct FirmwareFiles {
+    std::unique_ptr<ReadableFile> m;
+    std::unique_ptr<ReadableFile> c;
+};
+
 // Fills words 0, 1, 4 from v.txt and 3, 6 (Nm, Nc) from the lengths of m.bin and c.bin, as far
-// as it gets; true when all three files were usable.
-bool ReadFirmwareInfo(CardWriterContext& context, Sector& settingsSector);
+// as it gets, and leaves m.bin and c.bin open in images; true when all three files were usable.
+bool ReadFirmwareInfo(CardWriterContext& context, Sector& settingsSector, FirmwareFiles& images);
 
 class ImageSink;
 
-// Copies m.bin and c.bin into their areas of the image, as they are read, each area whole
-// sectors (sized by the caller from words 3 and 6); true when both files were read.
-bool ReadFirmwareImages(CardWriterContext& context, std::uint32_t mSectors, std::uint32_t cSectors,
+// Copies m.bin and c.bin into their areas of the image, each area whole sectors (sized from
+// words 3 and 6); past the end of a file (one that shrank meanwhile) the area is zero.
+void ReadFirmwareImages(FirmwareFiles& images, std::uint32_t mSectors, std::uint32_t cSectors,
                         ImageSink& sink);
 
 // The clock correction byte: the first four characters read as a decimal number, at most 59,

@@ -1,6 +1,7 @@
 #include "image/ImageInspection.h"
 
 #include <algorithm>
+#include <array>
 
 #include "common/LittleEndian.h"
 #include "image/CardLayout.h"
@@ -42,10 +43,29 @@ SettingsSectorReport ReadSettings(const std::uint8_t* sector) {
     return s;
 }
 
+class MemorySource : public ImageSource {
+  public:
+    explicit MemorySource(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    std::uint64_t Length() override { return bytes_.size(); }
+    void ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override {
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), size, buffer);
+    }
+
+  private:
+    const std::vector<std::uint8_t>& bytes_;
+};
+
+// Whether the sectors right after the last system sector are a card's three zero sectors.
+bool ZeroSectorsFollow(ImageSource& source, std::uint64_t start) {
+    std::array<std::uint8_t, kCardTrailingZeroSectors * kSectorSize> tail{};
+    source.ReadAt(start, tail.data(), tail.size());
+    return std::all_of(tail.begin(), tail.end(), [](std::uint8_t b) { return b == 0; });
+}
+
 }  // namespace
 
 bool ImageReport::AllGood() const {
-    if (!complete || !settings || !settings->crcGood) {
+    if (!complete || bytesAfterImage != 0 || !settings || !settings->crcGood) {
         return false;
     }
     return std::all_of(profiles.begin(), profiles.end(),
@@ -53,11 +73,20 @@ bool ImageReport::AllGood() const {
 }
 
 ImageReport InspectImage(const std::vector<std::uint8_t>& bytes) {
+    MemorySource source(bytes);
+    return InspectImage(source);
+}
+
+ImageReport InspectImage(ImageSource& source) {
     ImageReport report;
-    report.size = bytes.size();
-    report.wholeSectors = bytes.size() / kSectorSize;
-    report.extraBytes = bytes.size() % kSectorSize;
-    auto sectorAt = [&bytes](std::uint64_t s) { return bytes.data() + s * kSectorSize; };
+    report.size = source.Length();
+    report.wholeSectors = report.size / kSectorSize;
+    report.extraBytes = report.size % kSectorSize;
+    Sector sector{};
+    auto readSector = [&](std::uint64_t s) {
+        source.ReadAt(s * kSectorSize, sector.data(), sector.size());
+        return sector.data();
+    };
 
     SilentNotifier silent;
     for (std::size_t slot = 0; slot < kProfileCount; ++slot) {
@@ -67,9 +96,10 @@ ImageReport InspectImage(const std::vector<std::uint8_t>& bytes) {
         }
         ProfileSectorReport p;
         p.slot = slot;
-        p.device = LoadRecordBytes(sectorAt(s));
+        const std::uint8_t* bytes = readSector(s);
+        p.device = LoadRecordBytes(bytes);
         p.valid = IsValidDeviceRecord(p.device);
-        p.crcGood = ComputeCrc8(sectorAt(s), kSectorSize) == 0;
+        p.crcGood = ComputeCrc8(bytes, kSectorSize) == 0;
         if (p.valid) {
             ProfileRecord editing = p.device;
             ConvertFromLoad(editing, silent);
@@ -80,7 +110,7 @@ ImageReport InspectImage(const std::vector<std::uint8_t>& bytes) {
     if (kSettingsSectorIndex >= report.wholeSectors) {
         return report;
     }
-    report.settings = ReadSettings(sectorAt(kSettingsSectorIndex));
+    report.settings = ReadSettings(readSector(kSettingsSectorIndex));
     const std::uint64_t areas =
         static_cast<std::uint64_t>(report.settings->mSectors) + report.settings->cSectors;
     const std::uint64_t video = kFirstFirmwareSector + areas;
@@ -89,12 +119,14 @@ ImageReport InspectImage(const std::vector<std::uint8_t>& bytes) {
         return report;
     }
     report.videoSector = video;
-    report.complete = report.profiles.size() == kProfileCount && report.extraBytes == 0;
+    report.complete = report.profiles.size() == kProfileCount;
     report.trailingSectors = report.wholeSectors - video - 1;
-    report.trailingZero =
-        std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>((video + 1) * kSectorSize),
-                    bytes.end(), [](std::uint8_t b) { return b == 0; });
-    report.isCard = report.trailingSectors == kCardTrailingZeroSectors && report.trailingZero;
+    const std::uint64_t end = (video + 1) * kSectorSize;
+    report.isCard =
+        report.trailingSectors >= kCardTrailingZeroSectors && ZeroSectorsFollow(source, end);
+    const std::uint64_t imageEnd =
+        end + (report.isCard ? kCardTrailingZeroSectors * kSectorSize : 0);
+    report.bytesAfterImage = report.size - imageEnd;
     return report;
 }
 

@@ -40,13 +40,27 @@ struct ImageReport {
     bool firmwareAreasPresent = false;             // the file is long enough for them
     std::optional<std::uint64_t> videoSector;      // where SecVideo's sector lies, when present
     std::uint64_t trailingSectors = 0;             // whole sectors after that one
-    bool trailingZero = false;                     // ... and all of them zero
-    bool isCard = false;                           // exactly three zero sectors follow
-    bool complete = false;                         // every part of the layout is there
-    // True when the image is complete and every profile passes its test and every CRC holds.
+    bool isCard = false;                           // three zero sectors follow it
+    // Bytes after the end of the image: after the three zero sectors of a card, or after the
+    // last system sector of a profile file.
+    std::uint64_t bytesAfterImage = 0;
+    bool complete = false;  // every part of the layout is there
+    // True when the image is complete with nothing after its end, every profile passes its
+    // test and every CRC holds.
     bool AllGood() const;
 };
 
+// Where an image is read from: only the sectors the layout needs are asked for, so a huge file
+// costs neither memory nor time.
+class ImageSource {
+  public:
+    virtual ~ImageSource() = default;
+    virtual std::uint64_t Length() = 0;
+    // Fills buffer with size bytes from offset; the caller stays within Length().
+    virtual void ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) = 0;
+};
+
+ImageReport InspectImage(ImageSource& source);
 ImageReport InspectImage(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace ostra

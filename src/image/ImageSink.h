@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "image/CardLayout.h"
-#include "image/FileSystem.h"
+#include "system/FileSystem.h"
 
 namespace ostra {
 

@@ -2,29 +2,35 @@
 
 #include <cstdint>
 
-#include "common/StdFile.h"
 #include "image/CardLayout.h"
 #include "profile/BuiltInProfiles.h"
 #include "profile/ProfileConversion.h"
 #include "profile/RecordBytes.h"
+#include "system/InputFile.h"
 
 namespace ostra {
 
 bool LoadProfileImage(const std::string& path, unsigned first, unsigned last, ProfileTable& table,
-                      Notifier& notifier) {
+                      Notifier& notifier, ProfileLoadDetail* detail) {
+    ProfileLoadDetail ignored;
+    ProfileLoadDetail& report = detail != nullptr ? *detail : ignored;
+    report = ProfileLoadDetail{};
     if (last > 7) {
+        report.problem = "slot " + std::to_string(last) + " does not exist";
         return false;
     }
     for (std::size_t slot = 0; slot < kProfileCount; ++slot) {
         table[slot] = MakeBuiltInProfile(slot);
     }
-    auto file = StdInputFile::Open(path);
+    auto file = InputFile::Open(path);
     if (!file) {
+        report.problem = "the file cannot be opened, or is not a regular file";
         return false;
     }
     // The size rule is 32-bit unsigned arithmetic, as the recorder's tools have always used it.
     const std::uint32_t needed = (static_cast<std::uint32_t>(last) - first + 2U) * 512U;
     if (file->Length() < needed) {
+        report.problem = "the file is shorter than " + std::to_string(needed) + " bytes";
         return false;
     }
     if (first > last) {
@@ -34,15 +40,19 @@ bool LoadProfileImage(const std::string& path, unsigned first, unsigned last, Pr
     for (unsigned slot = first; slot <= last; ++slot) {
         Sector sector;
         if (file->Read(sector.data(), sector.size()) < sector.size()) {
+            report.problem = "the file ends before the sector of slot " + std::to_string(slot);
             return true;
         }
         // Bytes 96 to 511, the CRC among them, are not looked at.
         ProfileRecord record = LoadRecordBytes(sector.data());
         if (!IsValidDeviceRecord(record)) {
+            report.problem =
+                "the record of slot " + std::to_string(slot) + " fails the recorder's checks";
             return false;
         }
         ConvertFromLoad(record, notifier);
         table[slot] = record;
+        ++report.loaded;
     }
     return true;
 }

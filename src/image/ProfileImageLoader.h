@@ -12,7 +12,12 @@ namespace ostra {
 // Returns false when last > 7 (table unchanged), the file does not open, is too short, or a
 // record fails IsValidDeviceRecord (slots before it keep their loaded records).
 // An I/O error while reading raises IoError; slots stored before it keep their records.
+// detail, when given, tells a caller that reports it how far the load got and why it stopped.
+struct ProfileLoadDetail {
+    unsigned loaded = 0;  // slots first .. first + loaded - 1 hold records from the file
+    std::string problem;  // empty when the whole range was read
+};
 bool LoadProfileImage(const std::string& path, unsigned first, unsigned last, ProfileTable& table,
-                      Notifier& notifier);
+                      Notifier& notifier, ProfileLoadDetail* detail = nullptr);
 
 }  // namespace ostra

@@ -1,6 +1,7 @@
 #include <memory>
 #include <ostream>
 
+#include "Version.h"
 #include "tools/Command.h"
 #include "tools/InspectCommand.h"
 #include "tools/WriteCommand.h"
@@ -10,7 +11,7 @@ namespace ostra::cli {
 namespace {
 
 void PrintUsage(std::ostream& out, const std::vector<std::unique_ptr<Command>>& commands) {
-    out << "usage: ostra-card COMMAND ...\n\n";
+    out << "usage: ostra-card COMMAND ...\n       ostra-card --version\n\n";
     for (const auto& command : commands) {
         out << "  " << command->Usage() << "\n";
     }
@@ -27,6 +28,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (args.empty()) {
         err << "ostra-card: no command given (see ostra-card --help)\n";
         return kExitUsage;
+    }
+    if (args[0] == "--version") {
+        out << "ostra-card " << OSTRA_VERSION << "\n";
+        return kExitOk;
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         PrintUsage(out, commands);

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "common/IoError.h"
-#include "common/StdFile.h"
+#include "system/InputFile.h"
+#include "system/IoError.h"
 #include "tools/ProfileDescription.h"
 
 namespace ostra::cli {
@@ -59,15 +59,23 @@ Json DescriptionJson(const ProfileDescription& d) {
                 {"SleepCfg", d.sleepCfg}};
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
-    auto file = StdInputFile::Open(path);
-    if (!file) {
-        return std::nullopt;
+// The file as the inspection reads it: only the sectors it asks for.
+class FileSource : public ImageSource {
+  public:
+    explicit FileSource(InputFile& file) : file_(file), length_(file.Length()) {}
+    std::uint64_t Length() override { return length_; }
+    void ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override {
+        file_.Seek(offset);
+        if (file_.Read(buffer, size) != size) {
+            // The file shrank while we read it.
+            throw IoError(file_.Path(), "the file changed while it was read");
+        }
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file->Length()));
-    bytes.resize(file->Read(bytes.data(), bytes.size()));
-    return bytes;
-}
+
+  private:
+    InputFile& file_;
+    std::uint64_t length_;
+};
 
 }  // namespace
 
@@ -118,13 +126,10 @@ std::string ReportText(const std::string& path, const ImageReport& report) {
     }
     if (report.videoSector) {
         out << "sector " << *report.videoSector << ": last system sector\n";
-        if (report.isCard) {
-            out << "three zero sectors follow: a card image\n";
-        } else if (report.trailingSectors == 0) {
-            out << "nothing follows: a profile file\n";
-        } else {
-            out << report.trailingSectors << " sectors follow"
-                << (report.trailingZero ? ", all zero" : ", not all zero") << "\n";
+        out << (report.isCard ? "three zero sectors follow: a card image\n"
+                              : "no zero sectors follow: a profile file\n");
+        if (report.bytesAfterImage != 0) {
+            out << report.bytesAfterImage << " bytes after the end of the image\n";
         }
     } else {
         out << "last system sector missing\n";
@@ -169,6 +174,7 @@ std::string ReportJson(const std::string& path, const ImageReport& report) {
              {"settings", settings},
              {"videoSector", report.videoSector ? Json(*report.videoSector) : Json(nullptr)},
              {"trailingSectors", report.trailingSectors},
+             {"bytesAfterImage", report.bytesAfterImage},
              {"card", report.isCard},
              {"complete", report.complete},
              {"good", report.AllGood()}};
@@ -194,18 +200,20 @@ int InspectCommand::Execute(const std::vector<std::string>& args, std::ostream& 
     if (path.empty()) {
         throw UsageError{"inspect: no file given"};
     }
-    std::optional<std::vector<std::uint8_t>> bytes;
+    std::optional<InputFile> file = InputFile::Open(path);
+    if (!file) {
+        err << "ostra-card: cannot open " << path
+            << " (missing, unreadable or not a regular file)\n";
+        return kExitFailed;
+    }
+    ImageReport report;
     try {
-        bytes = ReadWholeFile(path);
+        FileSource source(*file);
+        report = InspectImage(source);
     } catch (const IoError& error) {
         err << "ostra-card: " << error.what() << "\n";
         return kExitFailed;
     }
-    if (!bytes) {
-        err << "ostra-card: cannot open " << path << "\n";
-        return kExitFailed;
-    }
-    const ImageReport report = InspectImage(*bytes);
     out << (json ? ReportJson(path, report) : ReportText(path, report));
     return report.AllGood() ? kExitOk : kExitFailed;
 }

@@ -7,11 +7,11 @@
 #include <ostream>
 #include <utility>
 
-#include "common/IoError.h"
 #include "config/TextOverrides.h"
 #include "image/CardWriter.h"
 #include "image/ProfileImageLoader.h"
-#include "platform/NativeFileSystem.h"
+#include "system/IoError.h"
+#include "system/NativeFileSystem.h"
 
 namespace ostra::cli {
 
@@ -62,10 +62,15 @@ struct WriteOptions {
     std::optional<ClockFields> time;
 };
 
+// A decimal number with an optional sign ("+5" included).
 int ParseNumber(const std::string& text, const std::string& what) {
     int value = 0;
+    const char* begin = text.data();
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-') {
+        ++begin;
+    }
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
     if (ec != std::errc() || ptr != end || text.empty()) {
         throw UsageError{"write: " + what + " is not a number: " + text};
     }
@@ -90,6 +95,12 @@ std::array<int, 3> ParseTriple(const std::string& text, char separator, const st
         start = stop + 1;
     }
     return parts;
+}
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 ClockFields LocalNow() {
@@ -133,8 +144,11 @@ WriteOptions Parse(const std::vector<std::string>& args) {
             o.controls.CorrectionText = std::to_string(n < 0 ? -static_cast<long long>(n) : n);
             o.controls.CorrectionPlus = n >= 0;
         } else if (a == "--date") {
-            const auto d =
-                ParseTriple(TakeValue(args, i), '-', "--date", {{{1970, 3000}, {1, 12}, {1, 31}}});
+            const std::string text = TakeValue(args, i);
+            const auto d = ParseTriple(text, '-', "--date", {{{1970, 3000}, {1, 12}, {1, 31}}});
+            if (d[2] > DaysInMonth(d[0], d[1])) {
+                throw UsageError{"write: --date is not a calendar date: " + text};
+            }
             o.date = ClockFields{d[0], d[1], d[2], 0, 0, 0};
         } else if (a == "--time") {
             const auto t =
@@ -176,9 +190,21 @@ int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
     NativeFileSystem files;
     try {
         ProfileTable table;
-        if (!LoadProfileImage(profiles, 0, 7, table, notifier)) {
-            err << "ostra-card: " << profiles
-                << " was not loaded whole; the slots not read hold the built-in profiles\n";
+        ProfileLoadDetail loaded;
+        LoadProfileImage(profiles, 0, 7, table, notifier, &loaded);
+        if (!loaded.problem.empty()) {
+            const std::string slots =
+                loaded.loaded == 0
+                    ? "no slot was read"
+                    : "slots " + std::to_string(loaded.loaded) + " to 7 were not read";
+            err << "ostra-card: " << profiles << ": " << loaded.problem << "; " << slots;
+            // A file the user named must load whole; the start-up folder's def.bin may be
+            // partial, as in the window, with the built-in profiles in the slots not read.
+            if (!o.profiles.empty()) {
+                err << "; nothing written\n";
+                return kExitFailed;
+            }
+            err << "; they hold the built-in profiles\n";
         }
         NoWindow noWindow;
         InterfaceSettings settings;

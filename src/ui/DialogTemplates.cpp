@@ -1,4 +1,5 @@
 // The three dialog templates as data, in template (tab) order.
+#include "Version.h"
 #include "ui/DialogTemplate.h"
 
 namespace ostra::ui {
@@ -109,8 +110,9 @@ const DialogSpec& AboutDialogTemplate() {
         {
             {kNoId, K::Icon, "", 0, 0, 20, 20, kPlain, 0, "OstraManager"},
             {1041, K::Static,
-             "\nOstraManager Version 1.3.3\n\nConfiguration manager for the recorder's card.", 25,
-             7, 227, 65, kWrap},
+             "\nOstraManager Version " OSTRA_VERSION
+             "\n\nConfiguration manager for the recorder's card.",
+             25, 7, 227, 65, kWrap},
             {1, K::DefaultPushButton, "OK", 202, 58, 50, 14, kTabStop},
         }};
     return layout;

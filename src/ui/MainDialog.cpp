@@ -15,12 +15,12 @@
 #include <QTabBar>
 #include <QTimeEdit>
 
-#include "common/IoError.h"
 #include "config/TextOverrides.h"
 #include "image/ProfileImageLoader.h"
 #include "platform/DisplayText.h"
-#include "platform/NativeFileSystem.h"
-#include "platform/RemovableDrives.h"
+#include "system/IoError.h"
+#include "system/NativeFileSystem.h"
+#include "system/RemovableDrives.h"
 #include "ui/AboutDialog.h"
 #include "ui/AppIcon.h"
 #include "ui/DriveComboBox.h"

@@ -9,9 +9,9 @@
 #include "config/MessageTexts.h"
 #include "config/TextTarget.h"
 #include "image/CardWriter.h"
-#include "image/FileSystem.h"
 #include "platform/UserDialogs.h"
 #include "profile/ProfileRecord.h"
+#include "system/FileSystem.h"
 #include "ui/TemplateWidgets.h"
 
 class QTabBar;

@@ -93,7 +93,14 @@ TEST_F(CardMountTest, FullFolderKeepsThePreviousProfileFile) {
     const std::string path = card.File("mine.bin");
     const std::vector<std::uint8_t> previous(4096, 0x5A);
     WriteBytes(path, previous);
-    EXPECT_THROW(Write(path, false), IoError);
+    try {
+        Write(path, false);
+        FAIL() << "a save into a full folder reported no error";
+    } catch (const IoError& error) {
+        // The user's path, never the temporary file's.
+        EXPECT_EQ(error.Path(), path);
+        EXPECT_EQ(error.Reason(), std::strerror(ENOSPC));
+    }
     EXPECT_EQ(ReadBytes(path), previous);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(card.File("")), {}), 1);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <set>
 #include <string>
 
-#include "common/IoError.h"
-#include "platform/NativeFileSystem.h"
+#include "system/IoError.h"
+#include "system/NativeFileSystem.h"
 
 namespace ostra::test {
 
@@ -16,29 +15,14 @@ class FaultyFileSystem : public NativeFileSystem {
     bool failSync = false;
     bool failReadBackOpen = false;
     bool flipBitOnReadBack = false;
-    std::set<std::string> vanishAfterLength;  // such files open for FileLength, then never again
     int leftToRoot = 0;
     int writes = 0;
 
-    std::unique_ptr<WritableFile> Create(const std::string& path) override {
-        auto inner = NativeFileSystem::Create(path);
-        if (!inner) {
-            return nullptr;
-        }
-        return std::make_unique<File>(*this, path, std::move(inner));
+    std::unique_ptr<WritableFile> CreateInPlace(const std::string& path) override {
+        return Wrap(path, NativeFileSystem::CreateInPlace(path));
     }
-    std::optional<std::uint64_t> FileLength(const std::string& path) override {
-        auto length = NativeFileSystem::FileLength(path);
-        if (length && vanishAfterLength.count(path) != 0) {
-            vanished_.insert(path);
-        }
-        return length;
-    }
-    std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override {
-        if (vanished_.count(path) != 0) {
-            return nullptr;
-        }
-        return NativeFileSystem::OpenRead(path);
+    std::unique_ptr<WritableFile> CreateReplacement(const std::string& path) override {
+        return Wrap(path, NativeFileSystem::CreateReplacement(path));
     }
     std::unique_ptr<ReadableFile> OpenReadBack(const std::string& path) override {
         if (failReadBackOpen) {
@@ -53,6 +37,13 @@ class FaultyFileSystem : public NativeFileSystem {
     void LeaveToSystemRoot() override { ++leftToRoot; }
 
   private:
+    std::unique_ptr<WritableFile> Wrap(const std::string& path,
+                                       std::unique_ptr<WritableFile> inner) {
+        if (!inner) {
+            return nullptr;
+        }
+        return std::make_unique<File>(*this, path, std::move(inner));
+    }
     // Flips one bit of the 4000th byte, as a card that lost it would.
     class FlippingReader : public ReadableFile {
       public:
@@ -65,6 +56,7 @@ class FaultyFileSystem : public NativeFileSystem {
             offset_ += got;
             return got;
         }
+        std::uint64_t Length() override { return inner_->Length(); }
 
       private:
         std::unique_ptr<ReadableFile> inner_;
@@ -80,11 +72,11 @@ class FaultyFileSystem : public NativeFileSystem {
             }
             inner_->Write(data, size);
         }
-        void SyncAndClose() override {
+        void Commit() override {
             if (owner_.failSync) {
                 throw IoError(path_, "Input/output error");
             }
-            inner_->SyncAndClose();
+            inner_->Commit();
         }
 
       private:
@@ -92,7 +84,6 @@ class FaultyFileSystem : public NativeFileSystem {
         std::string path_;
         std::unique_ptr<WritableFile> inner_;
     };
-    std::set<std::string> vanished_;
 };
 
 }  // namespace ostra::test

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "Version.h"
 #include "image/ProfileImageLoader.h"
 #include "support/TempDir.h"
 #include "support/WriterFixture.h"
@@ -37,10 +39,13 @@ class CliTest : public ::testing::Test {
 };
 
 TEST_F(CliTest, WriteThenLoadAndInspect) {
-    // A profile file first, from the built-in profiles, then a card from it with firmware.
-    CliRun made = Cli({"write", "--startup-dir", dir.Path().string(), "--out", dir.File("def.bin"),
-                       "--profiles", dir.File("none.bin")});
+    // A profile file first, from the built-in profiles (the folder has no def.bin yet: said, not
+    // an error), then a card from it with firmware.
+    CliRun made =
+        Cli({"write", "--startup-dir", dir.Path().string(), "--out", dir.File("def.bin")});
     ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.err.find("no slot was read; they hold the built-in profiles"),
+              std::string::npos);
     test::WriteText(dir.File("config.ini"),
                     "[InitFile]\r\nVccControl=9\r\n[Messages]\r\n"
                     "Warning4=Card ready\r\n");
@@ -98,7 +103,116 @@ TEST_F(CliTest, InspectFindsProblems) {
     EXPECT_NE(shortFile.out.find("result: PROBLEMS FOUND"), std::string::npos);
     CliRun missing = Cli({"inspect", dir.File("none.bin")});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "ostra-card: cannot open " + dir.File("none.bin") + "\n");
+    EXPECT_EQ(missing.err, "ostra-card: cannot open " + dir.File("none.bin") +
+                               " (missing, unreadable or not a regular file)\n");
+}
+
+TEST_F(CliTest, ProfilesFileMustLoadWhole) {
+    test::WriteBytes(dir.File("short.bin"), std::vector<std::uint8_t>(4607, 0));
+    test::WriteBytes(dir.File("out.bin"), {1, 2, 3});
+    struct Case {
+        std::string file;
+        std::string says;
+    };
+    const Case cases[] = {
+        {dir.File("none.bin"), "cannot be opened"},
+        {dir.File("short.bin"), "shorter than 4608 bytes"},
+    };
+    for (const Case& c : cases) {
+        CliRun run = Cli({"write", "--startup-dir", dir.Path().string(), "--out",
+                          dir.File("out.bin"), "--profiles", c.file});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("no slot was read; nothing written"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadBytes(dir.File("out.bin")), (std::vector<std::uint8_t>{1, 2, 3}));
+    }
+    // A set whose fourth record fails the check: the slots not read are named.
+    CliRun made = Cli({"write", "--startup-dir", dir.Path().string(), "--out", dir.File("ok.bin")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    auto bytes = ReadBytes(dir.File("ok.bin"));
+    bytes[4 * 512 + 23 * 4] ^= 0x7F;  // EndMark of slot 3
+    test::WriteBytes(dir.File("bad.bin"), bytes);
+    CliRun bad = Cli({"write", "--startup-dir", dir.Path().string(), "--out", dir.File("out.bin"),
+                      "--profiles", dir.File("bad.bin")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("the record of slot 3 fails the recorder's checks; slots 3 to 7 were "
+                           "not read; nothing written"),
+              std::string::npos)
+        << bad.err;
+}
+
+TEST_F(CliTest, DatesCorrectionsAndVersion) {
+    struct Case {
+        std::vector<std::string> extra;
+        std::size_t byte;  // offset in the image
+        std::uint8_t value;
+    };
+    const Case cases[] = {
+        {{"--date", "2004-02-29"}, 10 * 512 + 35, 29},
+        {{"--date", "2000-02-29"}, 10 * 512 + 33, 0},
+        {{"--correction", "+5"}, 10 * 512 + 36, 5},
+        {{"--correction", "-5"}, 10 * 512 + 36, 0xFB},
+        {{"--correction", "5"}, 10 * 512 + 36, 5},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"write", "--startup-dir", dir.Path().string(), "--out",
+                                      dir.File("p.bin")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        CliRun run = Cli(args);
+        ASSERT_EQ(run.status, 0) << c.extra[1] << run.err;
+        EXPECT_EQ(ReadBytes(dir.File("p.bin"))[c.byte], c.value) << c.extra[1];
+    }
+    CliRun version = Cli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("ostra-card ") + OSTRA_VERSION + "\n");
+}
+
+TEST_F(CliTest, InspectReadsOnlyWhatTheLayoutNeeds) {
+    CliRun made = Cli(
+        {"write", "--startup-dir", dir.Path().string(), "--out", dir.File("card.bin"), "--card"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    auto card = ReadBytes(dir.File("card.bin"));
+    ASSERT_EQ(Cli({"inspect", dir.File("card.bin")}).status, 0);
+
+    // Junk after the three zero sectors, or after the last system sector of a profile file.
+    struct Case {
+        std::size_t keep;  // bytes of the card image kept
+        std::size_t junk;
+        std::string says;
+    };
+    const Case cases[] = {
+        {7680, 100, "100 bytes after the end of the image"},
+        {7680, 512, "512 bytes after the end of the image"},
+        {6144, 7, "7 bytes after the end of the image"},
+        {6144 + 512, 0, "512 bytes after the end of the image"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes(card.begin(), card.begin() + static_cast<long>(c.keep));
+        bytes.resize(c.keep + c.junk, 0xEE);
+        test::WriteBytes(dir.File("junk.bin"), bytes);
+        CliRun run = Cli({"inspect", dir.File("junk.bin")});
+        EXPECT_EQ(run.status, 1) << c.says;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("result: PROBLEMS FOUND"), std::string::npos);
+    }
+
+    // A card image followed by a terabyte of holes is read in a moment, without the memory.
+    {
+        std::FILE* file = std::fopen(dir.File("huge.bin").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(card.data(), 1, card.size(), file);
+        std::fclose(file);
+    }
+    std::error_code ec;
+    std::filesystem::resize_file(dir.File("huge.bin"), std::uint64_t{1} << 40, ec);
+    if (ec) {
+        GTEST_SKIP() << "this file system holds no 1 TiB sparse file: " << ec.message();
+    }
+    CliRun huge = Cli({"inspect", "--json", dir.File("huge.bin")});
+    EXPECT_EQ(huge.status, 1);
+    const auto doc = nlohmann::json::parse(huge.out);
+    EXPECT_TRUE(doc["card"].get<bool>());
+    EXPECT_EQ(doc["bytesAfterImage"].get<std::uint64_t>(), (std::uint64_t{1} << 40) - 7680);
 }
 
 TEST_F(CliTest, FailedWriteAndUsageErrors) {
@@ -117,8 +231,14 @@ TEST_F(CliTest, FailedWriteAndUsageErrors) {
         {"write", "--out", "x"},
         {"write", "--startup-dir", "d"},
         {"write", "--startup-dir", "d", "--out", "x", "--date", "2005-13-01"},
+        {"write", "--startup-dir", "d", "--out", "x", "--date", "2005-02-29"},
+        {"write", "--startup-dir", "d", "--out", "x", "--date", "2005-02-31"},
+        {"write", "--startup-dir", "d", "--out", "x", "--date", "2100-02-29"},
+        {"write", "--startup-dir", "d", "--out", "x", "--date", "2005-04-31"},
         {"write", "--startup-dir", "d", "--out", "x", "--time", "25:00:00"},
         {"write", "--startup-dir", "d", "--out", "x", "--correction", "7x"},
+        {"write", "--startup-dir", "d", "--out", "x", "--correction", "+-7"},
+        {"write", "--startup-dir", "d", "--out", "x", "--correction", "+"},
         {"write", "--startup-dir", "d", "--out", "x", "--bogus"},
         {"write", "--startup-dir"},
     };

@@ -4,7 +4,7 @@
 // - Linux has no drive letters: a card is any mounted file system whose disk says it is
 //   removable, or hangs off a USB or SD bus, since built-in card readers often report
 //   removable 0. The rule reads a sysfs root and a mountinfo text, so tests feed it a fake tree.
-#include "platform/RemovableDrives.h"
+#include "system/RemovableDrives.h"
 
 #include <algorithm>
 #include <filesystem>

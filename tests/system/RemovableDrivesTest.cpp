@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/RemovableDrives.h"
 #include "support/TempDir.h"
+#include "system/RemovableDrives.h"
 
 namespace ostra {
 namespace {

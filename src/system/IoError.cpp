@@ -1,4 +1,4 @@
-#include "common/IoError.h"
+#include "system/IoError.h"
 
 #include <cstring>
 

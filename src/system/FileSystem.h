@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ostra {
+
+// A file being written. Every failure raises IoError naming the path the user chose (never a
+// temporary name) and the system's reason. Destroyed without Commit, it leaves nothing new
+// behind that was not there before, except what an in-place write already overwrote.
+class WritableFile {
+  public:
+    virtual ~WritableFile() = default;
+    virtual void Write(const std::uint8_t* data, std::size_t size) = 0;
+    // Pushes everything to the device (not just the cache) and closes the file; a replacement
+    // then takes the place of the old file in one step.
+    virtual void Commit() = 0;
+};
+
+// An input file. Read fills up to size bytes, fewer only at the end of the file; a failure
+// raises IoError.
+class ReadableFile {
+  public:
+    virtual ~ReadableFile() = default;
+    virtual std::size_t Read(std::uint8_t* buffer, std::size_t size) = 0;
+    // The length of the open file.
+    virtual std::uint64_t Length() = 0;
+};
+
+// The raw file work of the card image writer, narrow enough that a test can make any single
+// step fail: the Nth write, the flush, the read-back, a flipped bit. Paths are UTF-8.
+class FileSystem {
+  public:
+    virtual ~FileSystem() = default;
+    // Creates or truncates the file at path, to be written in place. nullptr when it cannot be
+    // created, or when something other than a regular file lies there (a folder, a device, a
+    // FIFO): nothing there is changed then.
+    virtual std::unique_ptr<WritableFile> CreateInPlace(const std::string& path) = 0;
+    // A new file that replaces the one at path when committed; a symbolic link at path is
+    // followed, so its target is replaced and the link stays. The replacement keeps the old
+    // file's permission bits (and its owner and group where the system allows). nullptr, with
+    // nothing changed, when what lies at path is not a regular file, when the user may not open
+    // it for writing, or when no file can be created beside it.
+    virtual std::unique_ptr<WritableFile> CreateReplacement(const std::string& path) = 0;
+    // Opens an existing regular file for reading only, without ever waiting; nullptr when it
+    // cannot be opened or is not a regular file.
+    virtual std::unique_ptr<ReadableFile> OpenRead(const std::string& path) = 0;
+    // Opens the file to read it as it lies on the device (its cached pages dropped first where
+    // the system allows); nullptr when it cannot be opened.
+    virtual std::unique_ptr<ReadableFile> OpenReadBack(const std::string& path) = 0;
+    // Makes the root of the system drive the current directory, so the card is not held busy.
+    virtual void LeaveToSystemRoot() = 0;
+};
+
+}  // namespace ostra

@@ -1,0 +1,377 @@
+// Design notes:
+// - Writes go straight to a file descriptor, so that "flushed" means fsync()ed to the device,
+//   not just handed to a C library buffer.
+// - Nothing is opened in a way that can wait: outputs are opened non-blocking and asked what
+//   they are before anything is truncated, so a FIFO or device at the path is left alone.
+// - A replacement is written beside the file it replaces (after following symbolic links, so
+//   the link stays and its target is replaced), takes over the old file's permission bits
+//   before any content goes in, and is renamed over the old file only when complete. Whether
+//   the user may replace the file is decided by opening it for writing, as a plain save would:
+//   the folder's permissions alone would let anyone replace a write-protected file.
+// - Errors always name the user's path; the temporary name means nothing to them.
+// - The read-back first asks the kernel to drop the file's cached pages (they are clean after
+//   fsync), so the bytes compared come from the card, not from memory.
+#include "system/NativeFileSystem.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <system_error>
+#include <utility>
+
+#include "system/InputFile.h"
+#include "system/IoError.h"
+#include "system/NativePath.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#endif
+
+namespace ostra {
+
+namespace {
+
+#ifdef _WIN32
+bool IsRegularFd(int fd) {
+    struct _stati64 info {};
+    return _fstati64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+}
+int OpenInPlace(const std::string& path) {
+    const int fd = _wopen(WidePath(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                          _S_IREAD | _S_IWRITE);
+    if (fd >= 0 && (!IsRegularFd(fd) || _chsize_s(fd, 0) != 0)) {
+        _close(fd);
+        return -1;
+    }
+    return fd;
+}
+long long RawWrite(int fd, const void* buffer, std::size_t size) {
+    return _write(fd, buffer, static_cast<unsigned>(size > 0x40000000 ? 0x40000000 : size));
+}
+int RawSync(int fd) {
+    return _commit(fd);
+}
+int RawClose(int fd) {
+    return _close(fd);
+}
+void RawRemove(const std::string& path) {
+    _wunlink(WidePath(path).c_str());
+}
+std::string LastSystemError() {
+    return std::system_category().message(static_cast<int>(GetLastError()));
+}
+#else
+bool IsRegularFd(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+int OpenInPlace(const std::string& path) {
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return -1;
+    }
+    if (!IsRegularFd(fd) || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    return fd;
+}
+long long RawWrite(int fd, const void* buffer, std::size_t size) {
+    return ::write(fd, buffer, size);
+}
+int RawSync(int fd) {
+    return ::fsync(fd);
+}
+int RawClose(int fd) {
+    return ::close(fd);
+}
+void RawRemove(const std::string& path) {
+    ::unlink(path.c_str());
+}
+#endif
+
+// A descriptor being written; errors name the user's path.
+class DescriptorWriter : public WritableFile {
+  public:
+    DescriptorWriter(std::string userPath, int fd) : userPath_(std::move(userPath)), fd_(fd) {}
+    ~DescriptorWriter() override { CloseQuietly(); }
+    DescriptorWriter(const DescriptorWriter&) = delete;
+    DescriptorWriter& operator=(const DescriptorWriter&) = delete;
+
+    void Write(const std::uint8_t* data, std::size_t size) override {
+        while (size > 0) {
+            const long long put = RawWrite(fd_, data, size);
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put <= 0) {
+                // A write that stores nothing without an error means the device is full.
+                Fail(put < 0 ? errno : ENOSPC);
+            }
+            data += put;
+            size -= static_cast<std::size_t>(put);
+        }
+    }
+
+    void Commit() override {
+        if (RawSync(fd_) != 0) {
+            Fail(errno);
+        }
+        const int fd = std::exchange(fd_, -1);
+        if (RawClose(fd) != 0) {
+            Fail(errno);
+        }
+    }
+
+  protected:
+    [[noreturn]] void Fail(int error) const { throw IoError(userPath_, SystemReason(error)); }
+    void CloseQuietly() noexcept {
+        if (fd_ >= 0) {
+            RawClose(std::exchange(fd_, -1));
+        }
+    }
+    const std::string& UserPath() const { return userPath_; }
+
+  private:
+    std::string userPath_;
+    int fd_;
+};
+
+// The new content of a file, in a temporary file beside it until it is complete.
+class Replacement : public DescriptorWriter {
+  public:
+    Replacement(std::string userPath, int fd, std::string temporary, std::string target,
+                bool targetExists)
+        : DescriptorWriter(std::move(userPath), fd),
+          temporary_(std::move(temporary)),
+          target_(std::move(target)),
+          targetExists_(targetExists) {}
+    ~Replacement() override {
+        CloseQuietly();
+        if (!committed_) {
+            RawRemove(temporary_);
+        }
+    }
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    void Commit() override {
+        DescriptorWriter::Commit();
+        PutInPlace();
+        committed_ = true;
+    }
+
+  private:
+    void PutInPlace();
+
+    std::string temporary_;
+    std::string target_;
+    bool targetExists_;
+    bool committed_ = false;
+};
+
+#ifdef _WIN32
+void Replacement::PutInPlace() {
+    // ReplaceFileW keeps the old file's attributes and security descriptor.
+    const std::wstring from = WidePath(temporary_);
+    const std::wstring to = WidePath(target_);
+    const bool moved = targetExists_
+                           ? ReplaceFileW(to.c_str(), from.c_str(), nullptr,
+                                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+                           : MoveFileExW(from.c_str(), to.c_str(),
+                                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!moved) {
+        throw IoError(UserPath(), LastSystemError());
+    }
+}
+#else
+void Replacement::PutInPlace() {
+    (void)targetExists_;
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        Fail(errno);
+    }
+    // The new name must reach the card too, not only the file's content.
+    const std::string parent = FsPath(target_).parent_path().string();
+    const int dir = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+#endif
+
+// A name beside target that no one else uses.
+std::string TemporaryBeside(const std::string& target) {
+    std::random_device random;
+    return target + "." + std::to_string(random()) + ".tmp";
+}
+
+#ifdef _WIN32
+// MinGW's std::filesystem has no symbolic links, and a Windows save dialog resolves them.
+std::optional<std::string> FollowLinks(const std::string& path) {
+    return path;
+}
+
+std::unique_ptr<WritableFile> MakeReplacement(const std::string& userPath,
+                                              const std::string& target) {
+    const std::wstring wide = WidePath(target);
+    struct _stati64 old {};
+    const bool exists = _wstati64(wide.c_str(), &old) == 0;
+    if (exists) {
+        if ((old.st_mode & _S_IFMT) != _S_IFREG) {
+            return nullptr;
+        }
+        const int probe = _wopen(wide.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+        if (probe < 0) {
+            return nullptr;
+        }
+        _close(probe);
+    }
+    const std::string temporary = TemporaryBeside(target);
+    const int fd =
+        _wopen(WidePath(temporary).c_str(),
+               _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+        return nullptr;
+    }
+    return std::make_unique<Replacement>(userPath, fd, temporary, target, exists);
+}
+#else
+// The file a chain of symbolic links ends at (path itself when it is none); nullopt for a loop
+// or a link that cannot be read.
+std::optional<std::string> FollowLinks(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return current;
+        }
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+            return std::nullopt;
+        }
+        target.resize(static_cast<std::size_t>(length));
+        const std::filesystem::path next(target);
+        current = next.is_absolute()
+                      ? target
+                      : (std::filesystem::path(current).parent_path() / next).string();
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<WritableFile> MakeReplacement(const std::string& userPath,
+                                              const std::string& target) {
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT) {
+        return nullptr;
+    }
+    if (exists) {
+        if (!S_ISREG(old.st_mode)) {
+            return nullptr;
+        }
+        const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (probe < 0) {
+            return nullptr;
+        }
+        ::close(probe);
+    }
+    const std::string temporary = TemporaryBeside(target);
+    // Private until it has the old file's mode; a new file gets the usual 0666 less the umask.
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    if (fd < 0) {
+        return nullptr;
+    }
+    if (exists) {
+        // Owner first: changing it may clear the set-id bits that the mode then restores. Only
+        // root may give a file away, so a failure here is the normal case for everyone else.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        }
+        (void)::fchmod(fd, old.st_mode & 07777);
+    }
+    return std::make_unique<Replacement>(userPath, fd, temporary, target, exists);
+}
+#endif
+
+// An input file as the writer reads it.
+class InputReader : public ReadableFile {
+  public:
+    explicit InputReader(InputFile file) : file_(std::move(file)) {}
+    std::size_t Read(std::uint8_t* buffer, std::size_t size) override {
+        return file_.Read(buffer, size);
+    }
+    std::uint64_t Length() override { return file_.Length(); }
+    InputFile& File() { return file_; }
+
+  private:
+    InputFile file_;
+};
+
+std::unique_ptr<InputReader> OpenInput(const std::string& path) {
+    std::optional<InputFile> file = InputFile::Open(path);
+    if (!file) {
+        return nullptr;
+    }
+    return std::make_unique<InputReader>(std::move(*file));
+}
+
+}  // namespace
+
+std::unique_ptr<WritableFile> NativeFileSystem::CreateInPlace(const std::string& path) {
+    const int fd = OpenInPlace(path);
+    if (fd < 0) {
+        return nullptr;
+    }
+    return std::make_unique<DescriptorWriter>(path, fd);
+}
+
+std::unique_ptr<WritableFile> NativeFileSystem::CreateReplacement(const std::string& path) {
+    const std::optional<std::string> target = FollowLinks(path);
+    if (!target) {
+        return nullptr;
+    }
+    return MakeReplacement(path, *target);
+}
+
+std::unique_ptr<ReadableFile> NativeFileSystem::OpenRead(const std::string& path) {
+    return OpenInput(path);
+}
+
+std::unique_ptr<ReadableFile> NativeFileSystem::OpenReadBack(const std::string& path) {
+    auto reader = OpenInput(path);
+    if (reader) {
+        // The pages are clean after the fsync, so dropping them makes the next read go to the
+        // card.
+        reader->File().DropCachedPages();
+    }
+    return reader;
+}
+
+void NativeFileSystem::LeaveToSystemRoot() {
+#ifdef _WIN32
+    const char* drive = std::getenv("SystemDrive");
+    std::filesystem::current_path(std::string(drive != nullptr ? drive : "C:") + "\\");
+#else
+    std::filesystem::current_path("/");
+#endif
+}
+
+}  // namespace ostra

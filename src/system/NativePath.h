@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace ostra {
+
+// Paths are UTF-8 inside the program on every system. These are the two ways across the
+// system boundary: a std::filesystem::path (which on Windows holds UTF-16) and back.
+std::filesystem::path FsPath(const std::string& utf8);
+std::string Utf8Path(const std::filesystem::path& path);
+
+#ifdef _WIN32
+// The UTF-16 form the wide Win32 and C runtime calls take.
+std::wstring WidePath(const std::string& utf8);
+#endif
+
+}  // namespace ostra
