@@ -11,6 +11,12 @@ class Notifier {
     virtual ~Notifier() = default;
     // A modal message with one OK button; returns when the user has seen it.
     virtual void Show(const std::string& text) = 0;
+    // A message that names a file: text followed directly by path. The two are handed over
+    // apart because they are not in one encoding: text may come from config.ini in the
+    // recorder's 8-bit code page, while a path (and anything after it) is always UTF-8.
+    virtual void ShowWithPath(const std::string& text, const std::string& path) {
+        Show(text + path);
+    }
     // The one question: Yes/No with the warning icon. True for Yes.
     virtual bool AskYesNo(const std::string& text) = 0;
 };

@@ -179,7 +179,7 @@ bool ReadSystemSectors(CardWriterContext& context, Sector& flowSector, Sector& p
         sector->fill(0);
         const std::unique_ptr<ReadableFile> file = context.Files.OpenRead(path);
         if (!file) {
-            context.Messages.Show(context.Settings.Messages.Warning3 + path);
+            context.Messages.ShowWithPath(context.Settings.Messages.Warning3, path);
             return false;
         }
         file->Read(sector->data(), sector->size());
@@ -220,7 +220,7 @@ bool ReadFirmwareInfo(CardWriterContext& context, Sector& settingsSector, Firmwa
         const std::string path = context.StartupDir + name;
         *handles[i] = context.Files.OpenRead(path);
         if (!*handles[i]) {
-            context.Messages.Show(context.Settings.Messages.Warning3 + path);
+            context.Messages.ShowWithPath(context.Settings.Messages.Warning3, path);
             return false;
         }
         SetWord(settingsSector, lengthWord, SectorsFor((*handles[i])->Length()));
@@ -250,7 +250,7 @@ bool WriteCardImage(CardWriterContext& context, const std::string& path, bool Fo
     std::unique_ptr<WritableFile> file =
         ForCard ? context.Files.CreateInPlace(path) : context.Files.CreateReplacement(path);
     if (!file) {
-        context.Messages.Show(texts.Warning2 + path);
+        context.Messages.ShowWithPath(texts.Warning2, path);
         return false;
     }
     const ImageDigest written = WriteImage(context, inputs, *file, ForCard);
@@ -261,7 +261,7 @@ bool WriteCardImage(CardWriterContext& context, const std::string& path, bool Fo
     // was sent.
     const std::unique_ptr<ReadableFile> back = context.Files.OpenReadBack(path);
     if (!back || !(DigestOf(*back) == written)) {
-        context.Messages.Show(texts.Warning2 + path);
+        context.Messages.ShowWithPath(texts.Warning2, path);
         return false;
     }
     context.Host.WriteSucceeded();

@@ -12,4 +12,12 @@ QString ToDisplay(const std::string& bytes);
 // Text the user typed, as bytes for the core (UTF-8).
 std::string FromDisplay(const QString& text);
 
+// A path as the program handles it: UTF-8 on Windows, the file system's own bytes elsewhere
+// (UTF-8 on any current Linux), and back for display. A path is never read as code page 1251.
+std::string PathBytes(const QString& path);
+QString PathText(const std::string& path);
+
+// A message that names a file: the text by the display rule, the path always as a path.
+QString ToDisplayWithPath(const std::string& text, const std::string& path);
+
 }  // namespace ostra

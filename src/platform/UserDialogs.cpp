@@ -22,33 +22,37 @@ QString Title() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-int RunBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text,
+int RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
            QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, Title(), ToDisplay(text), buttons, parent);
+    QMessageBox box(icon, Title(), text, buttons, parent);
     // Texts come from config.ini: never markup, never links.
     box.setTextFormat(Qt::PlainText);
     box.setAccessibleName(Title());
-    box.setAccessibleDescription(ToDisplay(text));
+    box.setAccessibleDescription(text);
     return box.exec();
 }
 
-// The chosen file as the bytes the system names it by; nullopt when the dialog was cancelled.
+// The chosen file as the program names paths; nullopt when the dialog was cancelled.
 std::optional<std::string> Chosen(const QString& path) {
     if (path.isEmpty()) {
         return std::nullopt;
     }
-    return QFile::encodeName(path).toStdString();
+    return PathBytes(path);
 }
 
 }  // namespace
 
 void QtUserDialogs::Show(const std::string& text) {
-    RunBox(parent_, QMessageBox::NoIcon, text, QMessageBox::Ok);
+    RunBox(parent_, QMessageBox::NoIcon, ToDisplay(text), QMessageBox::Ok);
+}
+
+void QtUserDialogs::ShowWithPath(const std::string& text, const std::string& path) {
+    RunBox(parent_, QMessageBox::NoIcon, ToDisplayWithPath(text, path), QMessageBox::Ok);
 }
 
 bool QtUserDialogs::AskYesNo(const std::string& text) {
-    return RunBox(parent_, QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return RunBox(parent_, QMessageBox::Warning, ToDisplay(text),
+                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<std::string> QtUserDialogs::AskSavePath(const std::string& initialName) {

@@ -9,11 +9,15 @@
 //   the user may replace the file is decided by opening it for writing, as a plain save would:
 //   the folder's permissions alone would let anyone replace a write-protected file.
 // - Errors always name the user's path; the temporary name means nothing to them.
-// - The read-back first asks the kernel to drop the file's cached pages (they are clean after
-//   fsync), so the bytes compared come from the card, not from memory.
+// - The read-back must come from the card, not from memory: on Linux it first asks the kernel to
+//   drop the file's cached pages (they are clean after fsync); on Windows it reads through an
+//   unbuffered handle, after the write's FlushFileBuffers (_commit).
 #include "system/NativeFileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <new>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -355,6 +359,87 @@ std::unique_ptr<ReadableFile> NativeFileSystem::OpenRead(const std::string& path
     return OpenInput(path);
 }
 
+#ifdef _WIN32
+namespace {
+
+// Reads a file past the system's cache, from the device: FILE_FLAG_NO_BUFFERING wants every
+// read sector-aligned in buffer, offset and size, so whole aligned chunks are read into one
+// aligned buffer (the last one comes back short at the end of the file) and handed out from it.
+class UnbufferedReader : public ReadableFile {
+  public:
+    static constexpr std::size_t kAlign = 4096;  // covers 512-byte and 4K-sector devices
+    static constexpr std::size_t kChunk = 256 * kAlign;
+
+    UnbufferedReader(std::string path, HANDLE handle)
+        : path_(std::move(path)),
+          handle_(handle),
+          buffer_(static_cast<std::uint8_t*>(_aligned_malloc(kChunk, kAlign))) {
+        if (buffer_ == nullptr) {
+            throw std::bad_alloc();
+        }
+    }
+    ~UnbufferedReader() override {
+        CloseHandle(handle_);
+        _aligned_free(buffer_);
+    }
+    UnbufferedReader(const UnbufferedReader&) = delete;
+    UnbufferedReader& operator=(const UnbufferedReader&) = delete;
+
+    std::size_t Read(std::uint8_t* out, std::size_t size) override {
+        std::size_t done = 0;
+        while (done < size) {
+            if (next_ == filled_) {
+                if (ended_ || !Refill()) {
+                    break;
+                }
+            }
+            const std::size_t take = std::min(size - done, filled_ - next_);
+            std::memcpy(out + done, buffer_ + next_, take);
+            next_ += take;
+            done += take;
+        }
+        return done;
+    }
+    std::uint64_t Length() override {
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(handle_, &size)) {
+            throw IoError(path_, LastSystemError());
+        }
+        return static_cast<std::uint64_t>(size.QuadPart);
+    }
+
+  private:
+    bool Refill() {
+        DWORD got = 0;
+        if (!ReadFile(handle_, buffer_, static_cast<DWORD>(kChunk), &got, nullptr)) {
+            throw IoError(path_, LastSystemError());
+        }
+        next_ = 0;
+        filled_ = got;
+        ended_ = got < kChunk;
+        return got > 0;
+    }
+
+    std::string path_;
+    HANDLE handle_;
+    std::uint8_t* buffer_;
+    std::size_t next_ = 0;
+    std::size_t filled_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ReadableFile> NativeFileSystem::OpenReadBack(const std::string& path) {
+    const HANDLE handle =
+        CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_NO_BUFFERING | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    return std::make_unique<UnbufferedReader>(path, handle);
+}
+#else
 std::unique_ptr<ReadableFile> NativeFileSystem::OpenReadBack(const std::string& path) {
     auto reader = OpenInput(path);
     if (reader) {
@@ -364,6 +449,7 @@ std::unique_ptr<ReadableFile> NativeFileSystem::OpenReadBack(const std::string& 
     }
     return reader;
 }
+#endif
 
 void NativeFileSystem::LeaveToSystemRoot() {
 #ifdef _WIN32

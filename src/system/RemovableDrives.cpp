@@ -111,16 +111,51 @@ std::vector<std::string> FindRemovableDrives(const std::string& sysfsRoot,
     return {roots.begin(), roots.end()};
 }
 
-std::vector<std::string> FindRemovableDrives() {
-#ifdef _WIN32
-    std::vector<std::string> drives;
-    for (char letter = 'D'; letter <= 'Z'; ++letter) {
-        const std::string root = std::string(1, letter) + ":\\";
-        if (GetDriveTypeA(root.c_str()) == DRIVE_REMOVABLE) {
-            drives.push_back(root);
+std::vector<std::string> SelectRemovableLetters(const std::vector<DriveLetter>& drives) {
+    std::set<char> letters;
+    for (const DriveLetter& drive : drives) {
+        if (drive.letter >= 'D' && drive.letter <= 'Z' && drive.type == DriveType::Removable) {
+            letters.insert(drive.letter);
         }
     }
-    return drives;
+    std::vector<std::string> roots;
+    for (char letter : letters) {
+        roots.push_back(std::string(1, letter) + ":\\");
+    }
+    return roots;
+}
+
+std::vector<std::string> FindRemovableDrives() {
+#ifdef _WIN32
+    std::vector<DriveLetter> drives;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::string root = std::string(1, letter) + ":\\";
+        DriveType type = DriveType::Unknown;
+        switch (GetDriveTypeA(root.c_str())) {
+            case DRIVE_NO_ROOT_DIR:
+                type = DriveType::NoRootDir;
+                break;
+            case DRIVE_REMOVABLE:
+                type = DriveType::Removable;
+                break;
+            case DRIVE_FIXED:
+                type = DriveType::Fixed;
+                break;
+            case DRIVE_REMOTE:
+                type = DriveType::Remote;
+                break;
+            case DRIVE_CDROM:
+                type = DriveType::CdRom;
+                break;
+            case DRIVE_RAMDISK:
+                type = DriveType::RamDisk;
+                break;
+            default:
+                break;
+        }
+        drives.push_back({letter, type});
+    }
+    return SelectRemovableLetters(drives);
 #else
     return FindRemovableDrives("/sys", "/proc/self/mountinfo");
 #endif

@@ -24,6 +24,17 @@ bool IsRemovableBlockDevice(const std::string& sysfsRoot, const std::string& dev
 std::vector<std::string> FindRemovableDrives(const std::string& sysfsRoot,
                                              const std::string& mountInfoPath);
 
+// What Windows says a drive letter is (GetDriveType's answers).
+enum class DriveType { Unknown, NoRootDir, Removable, Fixed, Remote, CdRom, RamDisk };
+struct DriveLetter {
+    char letter;  // 'A' to 'Z'
+    DriveType type;
+};
+
+// The roots ("E:\") of the removable drives among D: to Z:, in letter order: A: and B: are
+// floppies and C: the system drive, whatever they claim.
+std::vector<std::string> SelectRemovableLetters(const std::vector<DriveLetter>& drives);
+
 // The same for the running system: D: to Z: on Windows, mounted removable media elsewhere.
 std::vector<std::string> FindRemovableDrives();
 

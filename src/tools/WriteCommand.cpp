@@ -12,6 +12,7 @@
 #include "image/ProfileImageLoader.h"
 #include "system/IoError.h"
 #include "system/NativeFileSystem.h"
+#include "system/NativePath.h"
 
 namespace ostra::cli {
 
@@ -180,11 +181,11 @@ int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
     const WriteOptions o = Parse(args);
     // Every path is fixed now: a successful write moves the working directory away.
     namespace fs = std::filesystem;
-    const fs::path startup = fs::absolute(o.startupDir);
-    const std::string startupDir = (startup / "").string();
-    const std::string outPath = fs::absolute(o.out).string();
+    const auto absolute = [](const std::string& path) { return fs::absolute(FsPath(path)); };
+    const std::string startupDir = Utf8Path(absolute(o.startupDir) / "");
+    const std::string outPath = Utf8Path(absolute(o.out));
     const std::string profiles =
-        o.profiles.empty() ? startupDir + "def.bin" : fs::absolute(o.profiles).string();
+        o.profiles.empty() ? startupDir + "def.bin" : Utf8Path(absolute(o.profiles));
 
     StreamNotifier notifier(err);
     NativeFileSystem files;

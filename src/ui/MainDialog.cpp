@@ -47,8 +47,7 @@ constexpr const char* kEmptyDriveList = "Empty";
 
 // The working directory, ending in the native separator.
 std::string WorkingDirectory() {
-    return QFile::encodeName(QDir::toNativeSeparators(QDir::currentPath()) + QDir::separator())
-        .toStdString();
+    return PathBytes(QDir::toNativeSeparators(QDir::currentPath()) + QDir::separator());
 }
 
 }  // namespace
@@ -158,7 +157,7 @@ bool MainDialog::Guarded(const std::function<bool()>& step) {
     try {
         return step();
     } catch (const IoError& error) {
-        services_.dialogs->Show("File error: " + error.Path() + ": " + error.Reason());
+        services_.dialogs->ShowWithPath("File error: ", error.Path() + ": " + error.Reason());
     } catch (const std::exception& error) {
         services_.dialogs->Show(std::string("The operation stopped: ") + error.what());
     }
@@ -194,7 +193,7 @@ void MainDialog::FillDriveList(const std::vector<std::string>& drives) {
     auto* list = Controls().Get<QComboBox>(kDriveList);
     list->clear();
     for (const std::string& drive : drives) {
-        list->addItem(ToDisplay(drive), QByteArray::fromStdString(drive));
+        list->addItem(PathText(drive), QByteArray::fromStdString(drive));
     }
     if (drives.empty()) {
         list->addItem(QString::fromUtf8(kEmptyDriveList));

@@ -50,11 +50,11 @@ class SmallCard {
         if (::mount(dir_.Path().c_str(), target, nullptr, MS_BIND, nullptr) != 0) {
             return {};
         }
-        extraMounts_.push_back(at.Path().string());
+        extraMounts_.push_back(at.Text());
         if (::mount(nullptr, target, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
             return {};
         }
-        return at.Path().string();
+        return at.Text();
     }
 
   private:

@@ -210,7 +210,7 @@ TEST_F(WriterTest, ConversionMessagesDuringWriteAndCloseRequest) {
         bool& flag_;
     } closing(closeNotRequested);
     CardWriterContext context{
-        table, settings, startup.Path().string() + "/", closeNotRequested, closing, files, host};
+        table, settings, startup.File(""), closeNotRequested, closing, files, host};
     ASSERT_TRUE(WriteCardImage(context, out.File("record.bin"), true));
     EXPECT_EQ(closing.shown,
               std::vector<std::string>{"Type of color error in function ConvertToSave"});
@@ -268,8 +268,8 @@ TEST_F(WriterTest, CannotCreateOutput) {
     const std::string path = out.File("missing-folder/record.bin");
     EXPECT_FALSE(Write(path, true));
     EXPECT_EQ(notifier.shown, std::vector<std::string>{"Can not create file" + path});
-    EXPECT_FALSE(Write(out.Path().string(), false));
-    EXPECT_EQ(notifier.shown.back(), "Can not create file" + out.Path().string());
+    EXPECT_FALSE(Write(out.Text(), false));
+    EXPECT_EQ(notifier.shown.back(), "Can not create file" + out.Text());
 }
 
 // Each fault of the raw file work: what is shown, what is returned, what lies at the path.

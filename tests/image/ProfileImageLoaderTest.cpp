@@ -107,7 +107,7 @@ TEST_F(LoaderTest, MissingFileOrDirectoryLeavesBuiltIns) {
     EXPECT_FALSE(LoadProfileImage(dir.File("def.bin"), 0, 7, table, notifier));
     EXPECT_TRUE(IsBuiltIn(table, 0));
     table = Garbage();
-    EXPECT_FALSE(LoadProfileImage(dir.Path().string(), 0, 7, table, notifier));
+    EXPECT_FALSE(LoadProfileImage(dir.Text(), 0, 7, table, notifier));
     EXPECT_TRUE(IsBuiltIn(table, 7));
 }
 

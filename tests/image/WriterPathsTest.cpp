@@ -254,7 +254,7 @@ TEST(InputFileTest, ReadersTreatNonRegularFilesAsMissing) {
     MakeFifo(fifo);
     fs::create_symlink("loop", dir.File("loop"));
     for (const std::string& path :
-         {fifo, dir.File("loop"), std::string("/dev/zero"), dir.Path().string()}) {
+         {fifo, dir.File("loop"), std::string("/dev/zero"), dir.Text()}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(InputFile::Open(path).has_value());
         ProfileTable table;

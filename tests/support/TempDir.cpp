@@ -6,14 +6,16 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "system/NativePath.h"
+
 namespace ostra::test {
 
-TempDir::TempDir() {
+TempDir::TempDir(const std::string& prefix) {
     static std::atomic<unsigned> counter{0};
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     for (int attempt = 0; attempt < 100; ++attempt) {
         path_ = std::filesystem::temp_directory_path() /
-                ("ostra-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
+                FsPath(prefix + std::to_string(stamp) + "-" + std::to_string(counter++));
         if (std::filesystem::create_directory(path_)) {
             return;
         }
@@ -26,8 +28,16 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+std::string TempDir::Text() const {
+    return Utf8Path(path_);
+}
+
+std::string TempDir::File(const std::string& name) const {
+    return Utf8Path(path_ / FsPath(name));
+}
+
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     if (!out) {
@@ -40,7 +50,7 @@ void WriteText(const std::string& path, const std::string& text) {
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FsPath(path), std::ios::binary);
     if (!in) {
         throw std::runtime_error("cannot read " + path);
     }

@@ -9,16 +9,20 @@
 
 namespace ostra::test {
 
-// A fresh directory under the system's temporary folder, removed with everything in it.
+// A fresh directory under the system's temporary folder, removed with everything in it. Its
+// name starts with prefix (UTF-8, any script). Paths come out as UTF-8 text, as the program
+// handles them on every system.
 class TempDir {
   public:
-    TempDir();
+    explicit TempDir(const std::string& prefix = "ostra-test-");
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& Path() const { return path_; }
-    // The path of name inside the directory, as text.
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    // The directory as UTF-8 text.
+    std::string Text() const;
+    // The path of name inside the directory, as UTF-8 text; File("") ends in the separator.
+    std::string File(const std::string& name) const;
 
   private:
     std::filesystem::path path_;

@@ -52,7 +52,7 @@ class WriterTest : public ::testing::Test {
     }
     CardWriterContext Context() {
         return CardWriterContext{
-            table, settings, startup.Path().string() + "/", closeNotRequested, notifier,
+            table, settings, startup.File(""), closeNotRequested, notifier,
             files, host};
     }
     bool Write(const std::string& path, bool forCard) {

@@ -10,6 +10,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+TEST(RemovableDrives, WindowsLettersThatAreCards) {
+    using T = DriveType;
+    const std::vector<DriveLetter> table = {
+        {'A', T::Removable}, {'B', T::Removable}, {'C', T::Fixed},  {'Z', T::Removable},
+        {'D', T::Removable}, {'E', T::CdRom},     {'F', T::Remote}, {'G', T::NoRootDir},
+        {'H', T::RamDisk},   {'I', T::Unknown},   {'J', T::Fixed},  {'K', T::Removable},
+    };
+    EXPECT_EQ(SelectRemovableLetters(table), (std::vector<std::string>{"D:\\", "K:\\", "Z:\\"}));
+    EXPECT_TRUE(SelectRemovableLetters({}).empty());
+}
+
+#ifndef _WIN32
+// The Linux rule on a fake sysfs tree, which needs symbolic links.
+
 // A fake sysfs: /sys/devices/<bus path>/block/<disk>/<partition>, with /sys/dev/block links.
 class FakeSysfs {
   public:
@@ -55,15 +69,17 @@ TEST(RemovableDrives, WhichMountsAreCards) {
         "35 21 8:17 / /boot rw - vfat /dev/sdb1 rw\n"
         "36 21 8:99 / /mnt/gone rw - vfat /dev/sdz1 rw\n";
     test::WriteText(sys.root.File("mountinfo"), mountinfo);
-    EXPECT_EQ(FindRemovableDrives(sys.root.Path().string(), sys.root.File("mountinfo")),
+    EXPECT_EQ(FindRemovableDrives(sys.root.Text(), sys.root.File("mountinfo")),
               (std::vector<std::string>{"/media/user/CARD/", "/media/user/MY CARD/", "/mnt/bay/",
                                         "/run/media/sd/"}));
 }
 
 TEST(RemovableDrives, NoMountTableNoDrives) {
     test::TempDir empty;
-    EXPECT_TRUE(FindRemovableDrives(empty.Path().string(), empty.File("none")).empty());
+    EXPECT_TRUE(FindRemovableDrives(empty.Text(), empty.File("none")).empty());
 }
+
+#endif
 
 }  // namespace
 }  // namespace ostra

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "Version.h"
+#include "system/NativePath.h"
 #include "image/ProfileImageLoader.h"
 #include "support/TempDir.h"
 #include "support/WriterFixture.h"
@@ -42,7 +43,7 @@ TEST_F(CliTest, WriteThenLoadAndInspect) {
     // A profile file first, from the built-in profiles (the folder has no def.bin yet: said, not
     // an error), then a card from it with firmware.
     CliRun made =
-        Cli({"write", "--startup-dir", dir.Path().string(), "--out", dir.File("def.bin")});
+        Cli({"write", "--startup-dir", dir.Text(), "--out", dir.File("def.bin")});
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_NE(made.err.find("no slot was read; they hold the built-in profiles"),
               std::string::npos);
@@ -52,7 +53,7 @@ TEST_F(CliTest, WriteThenLoadAndInspect) {
     test::WriteText(dir.File("v.txt"), "a=1\r\nb=2\r\nc=3\r\n");
     test::WriteBytes(dir.File("m.bin"), std::vector<std::uint8_t>(1000, 7));
     test::WriteBytes(dir.File("c.bin"), std::vector<std::uint8_t>(10, 8));
-    CliRun card = Cli({"write", "--startup-dir", dir.Path().string(), "--out",
+    CliRun card = Cli({"write", "--startup-dir", dir.Text(), "--out",
                        dir.File("record.bin"), "--card", "--firmware", "--date", "2005-03-27",
                        "--time", "13:05:09", "--correction", "-7", "--sync"});
     ASSERT_EQ(card.status, 0) << card.err;
@@ -119,7 +120,7 @@ TEST_F(CliTest, ProfilesFileMustLoadWhole) {
         {dir.File("short.bin"), "shorter than 4608 bytes"},
     };
     for (const Case& c : cases) {
-        CliRun run = Cli({"write", "--startup-dir", dir.Path().string(), "--out",
+        CliRun run = Cli({"write", "--startup-dir", dir.Text(), "--out",
                           dir.File("out.bin"), "--profiles", c.file});
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
@@ -127,12 +128,12 @@ TEST_F(CliTest, ProfilesFileMustLoadWhole) {
         EXPECT_EQ(ReadBytes(dir.File("out.bin")), (std::vector<std::uint8_t>{1, 2, 3}));
     }
     // A set whose fourth record fails the check: the slots not read are named.
-    CliRun made = Cli({"write", "--startup-dir", dir.Path().string(), "--out", dir.File("ok.bin")});
+    CliRun made = Cli({"write", "--startup-dir", dir.Text(), "--out", dir.File("ok.bin")});
     ASSERT_EQ(made.status, 0) << made.err;
     auto bytes = ReadBytes(dir.File("ok.bin"));
     bytes[4 * 512 + 23 * 4] ^= 0x7F;  // EndMark of slot 3
     test::WriteBytes(dir.File("bad.bin"), bytes);
-    CliRun bad = Cli({"write", "--startup-dir", dir.Path().string(), "--out", dir.File("out.bin"),
+    CliRun bad = Cli({"write", "--startup-dir", dir.Text(), "--out", dir.File("out.bin"),
                       "--profiles", dir.File("bad.bin")});
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("the record of slot 3 fails the recorder's checks; slots 3 to 7 were "
@@ -155,7 +156,7 @@ TEST_F(CliTest, DatesCorrectionsAndVersion) {
         {{"--correction", "5"}, 10 * 512 + 36, 5},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args{"write", "--startup-dir", dir.Path().string(), "--out",
+        std::vector<std::string> args{"write", "--startup-dir", dir.Text(), "--out",
                                       dir.File("p.bin")};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         CliRun run = Cli(args);
@@ -169,7 +170,7 @@ TEST_F(CliTest, DatesCorrectionsAndVersion) {
 
 TEST_F(CliTest, InspectReadsOnlyWhatTheLayoutNeeds) {
     CliRun made = Cli(
-        {"write", "--startup-dir", dir.Path().string(), "--out", dir.File("card.bin"), "--card"});
+        {"write", "--startup-dir", dir.Text(), "--out", dir.File("card.bin"), "--card"});
     ASSERT_EQ(made.status, 0) << made.err;
     auto card = ReadBytes(dir.File("card.bin"));
     ASSERT_EQ(Cli({"inspect", dir.File("card.bin")}).status, 0);
@@ -196,29 +197,68 @@ TEST_F(CliTest, InspectReadsOnlyWhatTheLayoutNeeds) {
         EXPECT_NE(run.out.find("result: PROBLEMS FOUND"), std::string::npos);
     }
 
-    // A card image followed by a terabyte of holes is read in a moment, without the memory.
-    {
-        std::FILE* file = std::fopen(dir.File("huge.bin").c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fwrite(card.data(), 1, card.size(), file);
-        std::fclose(file);
-    }
+    // A card image followed by gigabytes of holes is read in a moment, without the memory; past
+    // 4 GiB, so offsets must be 64-bit everywhere.
+    test::WriteBytes(dir.File("huge.bin"), card);
     std::error_code ec;
-    std::filesystem::resize_file(dir.File("huge.bin"), std::uint64_t{1} << 40, ec);
+    const std::uint64_t size = std::uint64_t{5} << 30;
+    std::filesystem::resize_file(FsPath(dir.File("huge.bin")), size, ec);
     if (ec) {
-        GTEST_SKIP() << "this file system holds no 1 TiB sparse file: " << ec.message();
+        GTEST_SKIP() << "this file system holds no 5 GiB sparse file: " << ec.message();
     }
     CliRun huge = Cli({"inspect", "--json", dir.File("huge.bin")});
     EXPECT_EQ(huge.status, 1);
     const auto doc = nlohmann::json::parse(huge.out);
     EXPECT_TRUE(doc["card"].get<bool>());
-    EXPECT_EQ(doc["bytesAfterImage"].get<std::uint64_t>(), (std::uint64_t{1} << 40) - 7680);
+    EXPECT_EQ(doc["size"].get<std::uint64_t>(), size);
+    EXPECT_EQ(doc["bytesAfterImage"].get<std::uint64_t>(), size - 7680);
+}
+
+// A start-up folder and output names in Cyrillic and with a euro sign behave as ASCII ones do.
+TEST(CliUnicodeTest, NonAsciiFoldersGiveTheSameBytes) {
+    test::TempDir ascii;
+    test::TempDir other("Карта-€-");
+    for (const test::TempDir* dir : {&ascii, &other}) {
+        test::WriteBytes(dir->File("SecProfile.bin"), test::SystemFileBytes(1));
+        test::WriteBytes(dir->File("SecFlow.bin"), test::SystemFileBytes(2));
+        test::WriteBytes(dir->File("SecVideo.bin"), test::SystemFileBytes(3));
+        test::WriteText(dir->File("v.txt"), "a=1\r\nb=2\r\nc=3\r\n");
+        test::WriteBytes(dir->File("m.bin"), std::vector<std::uint8_t>(1000, 7));
+        test::WriteBytes(dir->File("c.bin"), std::vector<std::uint8_t>(10, 8));
+    }
+    const std::vector<std::string> clock{"--date", "2005-03-27", "--time", "13:05:09"};
+    auto write = [&](const test::TempDir& dir, const std::string& out, bool card) {
+        std::vector<std::string> args{"write", "--startup-dir", dir.Text(), "--out", out,
+                                      "--firmware"};
+        args.insert(args.end(), clock.begin(), clock.end());
+        if (card) {
+            args.push_back("--card");
+        }
+        return Cli(args);
+    };
+    ASSERT_EQ(write(ascii, ascii.File("record.bin"), true).status, 0);
+    CliRun card = write(other, other.File("record.bin"), true);
+    ASSERT_EQ(card.status, 0) << card.err;
+    EXPECT_EQ(ReadBytes(other.File("record.bin")), ReadBytes(ascii.File("record.bin")));
+    EXPECT_EQ(Cli({"inspect", other.File("record.bin")}).status, 0);
+
+    // A saved profile file replaces an existing one whole, with nothing left beside it.
+    const std::string saved = other.File("Профиль €.bin");
+    test::WriteBytes(saved, std::vector<std::uint8_t>(100, 0xEE));
+    ASSERT_EQ(write(ascii, ascii.File("p.bin"), false).status, 0);
+    CliRun profile = write(other, saved, false);
+    ASSERT_EQ(profile.status, 0) << profile.err;
+    EXPECT_EQ(ReadBytes(saved), ReadBytes(ascii.File("p.bin")));
+    for (const auto& entry : std::filesystem::directory_iterator(other.Path())) {
+        EXPECT_NE(entry.path().extension(), ".tmp");
+    }
+    EXPECT_EQ(Cli({"inspect", saved}).status, 0);
 }
 
 TEST_F(CliTest, FailedWriteAndUsageErrors) {
     std::filesystem::remove(dir.File("SecFlow.bin"));
     CliRun failed =
-        Cli({"write", "--startup-dir", dir.Path().string(), "--out", dir.File("x.bin")});
+        Cli({"write", "--startup-dir", dir.Text(), "--out", dir.File("x.bin")});
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.err.find("Error load system file " + dir.File("SecFlow.bin") + "\n"),
               std::string::npos);

@@ -76,7 +76,7 @@ TEST_F(UiTest, InitCardWithoutCard) {
 }
 
 TEST_F(UiTest, InitCardAsksAndWritesToTheSelectedDrive) {
-    drives = {card.Path().string() + "/"};
+    drives = {card.File("")};
     ui::MainDialog& d = Open();
     Main().Get<QTimeEdit>(1048)->setTime(QTime(13, 5, 9));
     Main().Get<QDateEdit>(1052)->setDate(QDate(2005, 3, 27));
@@ -110,7 +110,7 @@ TEST_F(UiTest, InitCardAsksAndWritesToTheSelectedDrive) {
 }
 
 TEST_F(UiTest, CloseRequestDuringWriteDropsTheSuccessMessage) {
-    drives = {card.Path().string() + "/"};
+    drives = {card.File("")};
     ui::MainDialog& d = Open();
     d.show();
     d.Table[6][word::Fps] = 9;  // the conversion complains during the write
@@ -167,7 +167,7 @@ TEST_F(UiTest, EscapeClosesWithoutAQuestion) {
 }
 
 TEST_F(UiTest, WriteErrorIsShownAndTheProgramGoesOn) {
-    drives = {card.Path().string() + "/"};
+    drives = {card.File("")};
     ui::MainDialog& d = Open();
     files.failWriteNumber = 3;
     d.OnInitCard();
@@ -225,6 +225,21 @@ TEST_F(UiTest, EightBitTextsShowAsCodePage1251) {
     WriteText(startup.File("config.ini"), "[Profiles]\r\nProf1=\xCF\xF0\xEE\xF4\xE8\xEB\xFC\r\n");
     ui::MainDialog& d = Open();
     EXPECT_EQ(d.Tabs().tabText(0), "Профиль");
+}
+
+// A config.ini text in code page 1251 followed by a Unicode path: each part shows as itself.
+TEST_F(UiTest, MessageJoinsCodePageTextAndUnicodePath) {
+    test::TempDir folder("Карта-€-");
+    // Warning3 = "Нет файла " in code page 1251 bytes.
+    WriteText(folder.File("config.ini"),
+              "[Messages]\r\nWarning3=\xCD\xE5\xF2 \xF4\xE0\xE9\xEB\xE0 \r\n");
+    ui::MainDialog& d = Open(folder.File(""));
+    dialogs.savePath = card.File("mine.bin");
+    d.OnSaveProfiles();
+    ASSERT_EQ(dialogs.displayed.size(), 1U);
+    EXPECT_EQ(dialogs.displayed[0],
+              QStringLiteral("Нет файла ") + QString::fromUtf8(folder.File("SecFlow.bin")));
+    EXPECT_TRUE(dialogs.displayed[0].contains(QStringLiteral("Карта-€-")));
 }
 
 TEST_F(UiTest, ControlsHaveAccessibleNames) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/DisplayText.h"
 #include "platform/UserDialogs.h"
 #include "profile/BuiltInProfiles.h"
 #include "profile/ProfileConversion.h"
@@ -34,6 +35,11 @@ class ScriptedDialogs : public UserDialogs {
             onShow(text);
         }
     }
+    // Recorded as the core sees it, and as the message box shows it.
+    void ShowWithPath(const std::string& text, const std::string& path) override {
+        displayed.push_back(ToDisplayWithPath(text, path));
+        Show(text + path);
+    }
     bool AskYesNo(const std::string& text) override {
         asked.push_back(text);
         return yes;
@@ -47,6 +53,7 @@ class ScriptedDialogs : public UserDialogs {
         return openPath;
     }
     std::vector<std::string> shown;
+    std::vector<QString> displayed;
     std::vector<std::string> asked;
     std::vector<std::string> fileDialogs;
     bool yes = true;
@@ -67,12 +74,12 @@ class UiTest : public ::testing::Test {
         WriteBytes(startup.File("SecFlow.bin"), SystemFileBytes(0x20));
         WriteBytes(startup.File("SecVideo.bin"), SystemFileBytes(0x30));
     }
-    ui::MainDialog& Open() {
+    ui::MainDialog& Open(const std::string& startupDir = {}) {
         ui::MainDialogServices services;
         services.dialogs = &dialogs;
         services.files = &files;
         services.findDrives = [this] { return drives; };
-        services.startupDir = startup.Path().string() + "/";
+        services.startupDir = startupDir.empty() ? startup.File("") : startupDir;
         dialog = std::make_unique<ui::MainDialog>(services);
         return *dialog;
     }

@@ -1,0 +1,91 @@
+// The system layer on every platform: the read-back returns exactly the file, however its length
+// falls against the device's sectors, and non-ASCII folders work like any other.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/TempDir.h"
+#include "system/InputFile.h"
+#include "system/NativeFileSystem.h"
+#include "system/NativePath.h"
+
+namespace ostra {
+namespace {
+
+std::vector<std::uint8_t> Pattern(std::size_t size, unsigned seed) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<std::uint8_t>((i * 2654435761U + seed) >> 13);
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> ReadAllInChunks(ReadableFile& file, std::size_t chunk) {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> buffer(chunk);
+    while (true) {
+        const std::size_t got = file.Read(buffer.data(), buffer.size());
+        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + static_cast<long>(got));
+        if (got < chunk) {
+            return bytes;
+        }
+    }
+}
+
+TEST(NativeFileSystem, ReadBackReturnsTheFileWhateverItsLength) {
+    test::TempDir dir;
+    NativeFileSystem files;
+    const std::size_t lengths[] = {0, 1, 511, 512, 4095, 4096, 4097, 6144, 7680, 9216,
+                                   (1U << 20) + 3, 1U << 21};
+    for (std::size_t length : lengths) {
+        const std::string path = dir.File("back-" + std::to_string(length) + ".bin");
+        const auto bytes = Pattern(length, static_cast<unsigned>(length));
+        auto file = files.CreateInPlace(path);
+        ASSERT_NE(file, nullptr) << path;
+        file->Write(bytes.data(), bytes.size());
+        file->Commit();
+        for (std::size_t chunk : {std::size_t{1000}, std::size_t{4096}, std::size_t{1} << 20}) {
+            auto back = files.OpenReadBack(path);
+            ASSERT_NE(back, nullptr) << path;
+            EXPECT_EQ(back->Length(), length);
+            EXPECT_EQ(ReadAllInChunks(*back, chunk), bytes) << length << " in " << chunk;
+        }
+    }
+}
+
+TEST(NativeFileSystem, NonAsciiFoldersWorkLikeAnyOther) {
+    test::TempDir dir("Профили-€-");
+    NativeFileSystem files;
+    const std::string path = dir.File("Набор €.bin");
+    const auto first = Pattern(700, 1);
+    const auto second = Pattern(6144, 2);
+    for (const auto* content : {&first, &second}) {
+        auto file = files.CreateReplacement(path);
+        ASSERT_NE(file, nullptr);
+        file->Write(content->data(), content->size());
+        file->Commit();
+        EXPECT_EQ(test::ReadBytes(path), *content);
+    }
+    // The replacement left nothing beside the file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+
+    auto input = InputFile::Open(path);
+    ASSERT_TRUE(input.has_value());
+    EXPECT_EQ(input->Length(), 6144U);
+    input->Seek(6000);
+    std::uint8_t tail[200] = {};
+    EXPECT_EQ(input->Read(tail, sizeof tail), 144U);
+    EXPECT_EQ(tail[0], second[6000]);
+    EXPECT_TRUE(std::filesystem::is_regular_file(FsPath(path)));
+    EXPECT_EQ(Utf8Path(FsPath(path)), path);
+
+    auto card = files.CreateInPlace(dir.File("record.bin"));
+    ASSERT_NE(card, nullptr);
+    card->Write(first.data(), first.size());
+    card->Commit();
+    EXPECT_EQ(test::ReadBytes(dir.File("record.bin")), first);
+    EXPECT_FALSE(InputFile::Open(dir.File("нет.bin")).has_value());
+}
+
+}  // namespace
+}  // namespace ostra
