@@ -26,3 +26,8 @@ OSTRA_BUILD_PACKAGES=(
     qt6-base-dev libgl-dev fonts-dejavu-core
     clang-14 libclang-rt-14-dev
 )
+
+# What the Windows cross build and its tests under wine need.
+OSTRA_WINDOWS_PACKAGES=(
+    g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils unzip nsis
+)

@@ -35,4 +35,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
         rm -rf "$work"
     done
 fi
+echo "== cross-build for Windows and test under wine"
+bash scripts/test-windows.sh
+
 echo "All tests passed."

@@ -25,6 +25,7 @@
 #include "ui/AppIcon.h"
 #include "ui/DriveComboBox.h"
 #include "ui/ProfilePage.h"
+#include "ui/SystemMenu.h"
 
 namespace ostra::ui {
 
@@ -85,14 +86,17 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
             &MainDialog::OnSignButton);
     connect(Controls().Get<DriveComboBox>(kDriveList), &DriveComboBox::aboutToShowPopup, this,
             &MainDialog::RefreshDriveList);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this, &MainDialog::ShowContextMenu);
-    auto* about = new QShortcut(QKeySequence::HelpContents, this);
-    connect(about, &QShortcut::activated, this, [this] {
-        if (aboutEntry_) {
-            OpenAbout();
-        }
-    });
+    if (!kHasSystemMenu) {
+        // No system menu to extend: the same entry on a right-click and on F1.
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(this, &QWidget::customContextMenuRequested, this, &MainDialog::ShowContextMenu);
+        auto* about = new QShortcut(QKeySequence::HelpContents, this);
+        connect(about, &QShortcut::activated, this, [this] {
+            if (aboutEntry_) {
+                OpenAbout();
+            }
+        });
+    }
 
     LoadProfileImage(StartupDir + "def.bin", 0, 7);
     OnInitDialog();
@@ -105,6 +109,9 @@ bool MainDialog::OnInitDialog() {
     ApplyTextOverrides(configPath, false);
     // The About entry is built from the text as the first pass left it.
     aboutEntry_ = !Settings.AboutMenuText.empty();
+    if (aboutEntry_) {
+        AddAboutToSystemMenu(this, ToDisplay(Settings.AboutMenuText));
+    }
     setWindowIcon(AppIcon());
     CloseNotRequested = true;
 
@@ -284,6 +291,15 @@ void MainDialog::closeEvent(QCloseEvent* event) {
         return;
     }
     QDialog::closeEvent(event);
+}
+
+bool MainDialog::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    if (aboutEntry_ && IsAboutCommand(eventType, message)) {
+        OpenAbout();
+        *result = 0;
+        return true;
+    }
+    return QDialog::nativeEvent(eventType, message, result);
 }
 
 void MainDialog::keyPressEvent(QKeyEvent* event) {

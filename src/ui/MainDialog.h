@@ -82,6 +82,7 @@ class MainDialog : public QDialog, public TextTarget, public CardWriterHost {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
   private:
     bool OnInitDialog();
