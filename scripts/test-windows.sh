@@ -34,6 +34,35 @@ cmake --build --preset windows -j "$(nproc)"
 # Inside one Xvfb display, so that every wine process, and the desktop they share, has one: the
 # system menu test needs real windows.
 xvfb-run -a ctest --preset windows -j "$(nproc)"
+
+linux_card=build/default/src/ostra-card
+if [ -x "$linux_card" ]; then
+    echo "== the Linux build from an ASCII folder and the Windows build from a Cyrillic one agree"
+    work=$(mktemp -d)
+    other="$work/Карта €"
+    cp -r demo "$work/ascii"
+    cp -r demo "$other"
+    # wine turns the arguments into UTF-16 by the locale: a UTF-8 one, as on any desktop.
+    wine_card() { LC_ALL=C.UTF-8 scripts/wine-run.sh "$build/src/ostra-card.exe" "$@"; }
+    clock=(--date 2005-03-27 --time 13:05:09 --correction -7 --sync)
+    "$linux_card" write --startup-dir "$work/ascii" --out "$work/card.bin" --card --firmware \
+        "${clock[@]}" >/dev/null 2>&1
+    wine_card write --startup-dir "$other" --out "$other/запись €.bin" --card --firmware \
+        "${clock[@]}" >/dev/null 2>&1
+    cmp "$work/card.bin" "$other/запись €.bin"
+    printf 'an older profile file' >"$other/профиль €.bin"
+    "$linux_card" write --startup-dir "$work/ascii" --out "$work/profiles.bin" "${clock[@]}" >/dev/null
+    wine_card write --startup-dir "$other" --out "$other/профиль €.bin" "${clock[@]}" >/dev/null
+    cmp "$work/profiles.bin" "$other/профиль €.bin"
+    if ls "$other" | grep -q '\.tmp$'; then
+        echo "a temporary file was left beside the saved profile file" >&2
+        exit 1
+    fi
+    wine_card inspect "$other/запись €.bin" >/dev/null
+    wine_card inspect "$other/профиль €.bin" >/dev/null
+    rm -rf "$work"
+    echo "identical card and profile file; inspect reads both"
+fi
 wineserver -k || true
 
 echo "== Windows package"
