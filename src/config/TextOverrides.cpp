@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "config/IniReader.h"
+#include "dialogs/MainDialogIds.h"
+#include "dialogs/ProfilePageIds.h"
 
 namespace ostra {
 
@@ -27,12 +29,12 @@ constexpr Dialog kPage = Dialog::ProfilePage;
 // Every section and key config.ini understands, and what each one sets.
 constexpr std::array kBindings = {
     Binding{"Total", "AppName", Kind::Caption},
-    Binding{"Total", "ButtonSave", Kind::Control, Dialog::Main, 1025},
-    Binding{"Total", "ButtonLoad", Kind::Control, Dialog::Main, 1026},
-    Binding{"Total", "ButtonInit", Kind::Control, Dialog::Main, 1027},
-    Binding{"Total", "ButtonReset", Kind::Control, Dialog::Main, 1028},
-    Binding{"Total", "CHKFirmware", Kind::Control, Dialog::Main, 1049},
-    Binding{"Total", "TimeStamp", Kind::Control, Dialog::Main, 1050},
+    Binding{"Total", "ButtonSave", Kind::Control, Dialog::Main, main_dialog::kSaveProfiles},
+    Binding{"Total", "ButtonLoad", Kind::Control, Dialog::Main, main_dialog::kLoadProfiles},
+    Binding{"Total", "ButtonInit", Kind::Control, Dialog::Main, main_dialog::kInitCard},
+    Binding{"Total", "ButtonReset", Kind::Control, Dialog::Main, main_dialog::kResetProfiles},
+    Binding{"Total", "CHKFirmware", Kind::Control, Dialog::Main, main_dialog::kIncludeFirmware},
+    Binding{"Total", "TimeStamp", Kind::Control, Dialog::Main, main_dialog::kClockLabel},
     Binding{"Total", "MenuItemAbout", Kind::AboutMenu},
     Binding{"Profiles", "Prof1", Kind::Tab, Dialog::Main, 0},
     Binding{"Profiles", "Prof2", Kind::Tab, Dialog::Main, 1},
@@ -42,42 +44,42 @@ constexpr std::array kBindings = {
     Binding{"Profiles", "Prof6", Kind::Tab, Dialog::Main, 5},
     Binding{"Profiles", "Prof7", Kind::Tab, Dialog::Main, 6},
     Binding{"Profiles", "Prof8", Kind::Tab, Dialog::Main, 7},
-    Binding{"GrSize", "Name", Kind::Control, kPage, 1002},
-    Binding{"GrSize", "STPAL", Kind::Control, kPage, 1057},
-    Binding{"GrSize", "STNTSC", Kind::Control, kPage, 1058},
-    Binding{"GrSize", "RbPALH", Kind::Control, kPage, 1056},
-    Binding{"GrSize", "RB1", Kind::Control, kPage, 1003},
-    Binding{"GrSize", "RB2", Kind::Control, kPage, 1004},
-    Binding{"GrSize", "RbNTSCH", Kind::Control, kPage, 1059},
-    Binding{"GrSize", "RbNTSCM", Kind::Control, kPage, 1060},
-    Binding{"GrSize", "RbNTSCL", Kind::Control, kPage, 1061},
-    Binding{"MotionDetector", "Chkmotion", Kind::Control, kPage, 1033},
-    Binding{"MotionDetector", "Sens", Kind::Control, kPage, 1077},
-    Binding{"MotionDetector", "Wtime", Kind::Control, kPage, 1078},
-    Binding{"GrCompression", "Name", Kind::Control, kPage, 1027},
-    Binding{"GrCompression", "RB1", Kind::Control, kPage, 1010},
-    Binding{"GrCompression", "RB2", Kind::Control, kPage, 1011},
-    Binding{"GrCompression", "RB3", Kind::Control, kPage, 1012},
-    Binding{"GrStartRecording", "Name", Kind::Control, kPage, 1028},
-    Binding{"GrStartRecording", "CHK1", Kind::Control, kPage, 1013},
-    Binding{"GrStartRecording", "CHK2", Kind::Control, kPage, 1014},
-    Binding{"GrTypeOfRecord", "Name", Kind::Control, kPage, 1030},
-    Binding{"GrTypeOfRecord", "RB1", Kind::Control, kPage, 1031},
-    Binding{"GrTypeOfRecord", "RB2", Kind::Control, kPage, 1032},
-    Binding{"Fps", "Name", Kind::Control, kPage, 1034},
-    Binding{"Fps", "RB1", Kind::Control, kPage, 1015},
-    Binding{"Fps", "RB2", Kind::Control, kPage, 1017},
-    Binding{"Fps", "RB3", Kind::Control, kPage, 1018},
-    Binding{"Fps", "RB4", Kind::Control, kPage, 1019},
-    Binding{"Fps", "RB5", Kind::Control, kPage, 1020},
-    Binding{"Sound", "CHKSND", Kind::Control, kPage, 1007},
-    Binding{"Sound", "RB1", Kind::Control, kPage, 1008},
-    Binding{"Sound", "RB2", Kind::Control, kPage, 1009},
-    Binding{"Color", "CHK", Kind::Control, kPage, 1016},
-    Binding{"Vas", "Slider1", Kind::Control, kPage, 1036},
-    Binding{"Vas", "Slider2", Kind::Control, kPage, 1037},
-    Binding{"Vas", "Slider3", Kind::Control, kPage, 1038},
-    Binding{"Vas", "Slider4", Kind::Control, kPage, 1076},
+    Binding{"GrSize", "Name", Kind::Control, kPage, profile_page::kSizeBox},
+    Binding{"GrSize", "STPAL", Kind::Control, kPage, profile_page::kPalLabel},
+    Binding{"GrSize", "STNTSC", Kind::Control, kPage, profile_page::kNtscLabel},
+    Binding{"GrSize", "RbPALH", Kind::Control, kPage, profile_page::kPal704},
+    Binding{"GrSize", "RB1", Kind::Control, kPage, profile_page::kPal352},
+    Binding{"GrSize", "RB2", Kind::Control, kPage, profile_page::kPal176},
+    Binding{"GrSize", "RbNTSCH", Kind::Control, kPage, profile_page::kNtsc704},
+    Binding{"GrSize", "RbNTSCM", Kind::Control, kPage, profile_page::kNtsc352},
+    Binding{"GrSize", "RbNTSCL", Kind::Control, kPage, profile_page::kNtsc176},
+    Binding{"MotionDetector", "Chkmotion", Kind::Control, kPage, profile_page::kMotion},
+    Binding{"MotionDetector", "Sens", Kind::Control, kPage, profile_page::kSensitivityLabel},
+    Binding{"MotionDetector", "Wtime", Kind::Control, kPage, profile_page::kWriteTimeLabel},
+    Binding{"GrCompression", "Name", Kind::Control, kPage, profile_page::kCompressionBox},
+    Binding{"GrCompression", "RB1", Kind::Control, kPage, profile_page::kQuality},
+    Binding{"GrCompression", "RB2", Kind::Control, kPage, profile_page::kHigh},
+    Binding{"GrCompression", "RB3", Kind::Control, kPage, profile_page::kLow},
+    Binding{"GrStartRecording", "Name", Kind::Control, kPage, profile_page::kStartBox},
+    Binding{"GrStartRecording", "CHK1", Kind::Control, kPage, profile_page::kManual},
+    Binding{"GrStartRecording", "CHK2", Kind::Control, kPage, profile_page::kVas},
+    Binding{"GrTypeOfRecord", "Name", Kind::Control, kPage, profile_page::kRecordTypeBox},
+    Binding{"GrTypeOfRecord", "RB1", Kind::Control, kPage, profile_page::kCircular},
+    Binding{"GrTypeOfRecord", "RB2", Kind::Control, kPage, profile_page::kLinear},
+    Binding{"Fps", "Name", Kind::Control, kPage, profile_page::kFpsBox},
+    Binding{"Fps", "RB1", Kind::Control, kPage, profile_page::kFps25},
+    Binding{"Fps", "RB2", Kind::Control, kPage, profile_page::kFps12},
+    Binding{"Fps", "RB3", Kind::Control, kPage, profile_page::kFps6},
+    Binding{"Fps", "RB4", Kind::Control, kPage, profile_page::kFps3},
+    Binding{"Fps", "RB5", Kind::Control, kPage, profile_page::kFps1},
+    Binding{"Sound", "CHKSND", Kind::Control, kPage, profile_page::kSound},
+    Binding{"Sound", "RB1", Kind::Control, kPage, profile_page::kRate8k},
+    Binding{"Sound", "RB2", Kind::Control, kPage, profile_page::kRate16k},
+    Binding{"Color", "CHK", Kind::Control, kPage, profile_page::kColor},
+    Binding{"Vas", "Slider1", Kind::Control, kPage, profile_page::kVasOnLevelLabel},
+    Binding{"Vas", "Slider2", Kind::Control, kPage, profile_page::kVasOnTimeLabel},
+    Binding{"Vas", "Slider3", Kind::Control, kPage, profile_page::kVasOffLevelLabel},
+    Binding{"Vas", "Slider4", Kind::Control, kPage, profile_page::kVasOffTimeLabel},
     Binding{"InitFile", "ModeType", Kind::WrappingSetting, Dialog::Main, ModeType},
     Binding{"InitFile", "VccControl", Kind::WrappingSetting, Dialog::Main, VccControl},
     Binding{"InitFile", "IllumCfg", Kind::SmallSetting, Dialog::Main, IllumCfg},
@@ -181,6 +183,16 @@ std::optional<std::uint32_t> ParseDigits(const std::string& value) {
 }
 
 }  // namespace
+
+std::vector<ControlRef> OverriddenControls() {
+    std::vector<ControlRef> controls;
+    for (const Binding& b : kBindings) {
+        if (b.kind == Kind::Control) {
+            controls.push_back({b.dialog, b.id});
+        }
+    }
+    return controls;
+}
 
 std::uint32_t ParseWrappingSetting(const std::string& value) {
     return ParseDigits(value).value_or(0);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/MessageTexts.h"
 #include "config/TextTarget.h"
@@ -18,6 +19,13 @@ bool ApplyTextOverrides(const std::string& path, bool AllSections, TextTarget& t
 // The About rule: the text built from the `a` keys of the first [About] section (each value
 // followed by a line feed), or nullopt when the file does not open or has no such section.
 std::optional<std::string> ReadAboutText(const std::string& path);
+
+// Every control whose text config.ini can replace, as (dialog, control id), in table order.
+struct ControlRef {
+    Dialog dialog;
+    int id;
+};
+std::vector<ControlRef> OverriddenControls();
 
 // [InitFile] number rules. ModeType and VccControl: decimal digits modulo 2^32, 0 at the first
 // non-digit. IllumCfg and SleepCfg: 3 at the first non-digit and for anything above 3.

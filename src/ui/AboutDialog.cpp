@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "config/TextOverrides.h"
+#include "dialogs/AboutDialogIds.h"
 #include "platform/DisplayText.h"
 
 namespace ostra::ui {
@@ -20,7 +21,7 @@ bool AboutDialog::OnInitDialog() {
     setWindowTitle(ToDisplay(caption_));
     setAccessibleName(ToDisplay(caption_));
     if (const std::optional<std::string> text = ReadAboutText(configPath_)) {
-        controls_->SetText(1041, *text);
+        controls_->SetText(about_dialog::kText, *text);
     }
     return true;
 }

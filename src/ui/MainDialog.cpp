@@ -16,6 +16,7 @@
 #include <QTimeEdit>
 
 #include "config/TextOverrides.h"
+#include "dialogs/MainDialogIds.h"
 #include "image/ProfileImageLoader.h"
 #include "platform/DisplayText.h"
 #include "system/IoError.h"
@@ -31,19 +32,7 @@ namespace ostra::ui {
 
 namespace {
 
-constexpr int kTabs = 1000;
-constexpr int kSave = 1025;
-constexpr int kLoad = 1026;
-constexpr int kInitCard = 1027;
-constexpr int kReset = 1028;
-constexpr int kDriveList = 1039;
-constexpr int kProgress = 1040;
-constexpr int kTime = 1048;
-constexpr int kFirmware = 1049;
-constexpr int kCorrection = 1051;
-constexpr int kDate = 1052;
-constexpr int kSign = 1033;
-constexpr int kSynchronize = 1080;
+using namespace main_dialog;
 constexpr const char* kEmptyDriveList = "Empty";
 
 // The working directory, ending in the native separator.
@@ -76,11 +65,11 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
 
     connect(Controls().Get<QPushButton>(kInitCard), &QPushButton::clicked, this,
             &MainDialog::OnInitCard);
-    connect(Controls().Get<QPushButton>(kSave), &QPushButton::clicked, this,
+    connect(Controls().Get<QPushButton>(kSaveProfiles), &QPushButton::clicked, this,
             &MainDialog::OnSaveProfiles);
-    connect(Controls().Get<QPushButton>(kLoad), &QPushButton::clicked, this,
+    connect(Controls().Get<QPushButton>(kLoadProfiles), &QPushButton::clicked, this,
             &MainDialog::OnLoadProfiles);
-    connect(Controls().Get<QPushButton>(kReset), &QPushButton::clicked, this,
+    connect(Controls().Get<QPushButton>(kResetProfiles), &QPushButton::clicked, this,
             &MainDialog::OnResetProfiles);
     connect(Controls().Get<QPushButton>(kSign), &QPushButton::clicked, this,
             &MainDialog::OnSignButton);
@@ -136,10 +125,10 @@ bool MainDialog::OnInitDialog() {
     // The page follows the tabs: the outgoing profile is stored, the incoming one shown.
     connect(tabBar_, &QTabBar::currentChanged, this, &MainDialog::OnTabSelChange);
     // Tab order: the page's controls come right after the tabs.
-    setTabOrder(tabBar_, Controls().Control(kSave));
+    setTabOrder(tabBar_, Controls().Control(kSaveProfiles));
 
     FillDriveList(services_.findDrives());
-    Controls().SetChecked(kFirmware, false);
+    Controls().SetChecked(kIncludeFirmware, false);
     return true;
 }
 
@@ -351,8 +340,8 @@ WriterControls MainDialog::ExchangeControls() {
     WriterControls c;
     c.CorrectionText = FromDisplay(Controls().Get<QLineEdit>(kCorrection)->text());
     c.CorrectionPlus = CorrectionPlus;
-    c.SynchronizeTime = Controls().Checked(kSynchronize);
-    c.IncludeFirmware = Controls().Checked(kFirmware);
+    c.SynchronizeTime = Controls().Checked(kSynchronizeTime);
+    c.IncludeFirmware = Controls().Checked(kIncludeFirmware);
     return c;
 }
 

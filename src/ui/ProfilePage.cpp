@@ -6,30 +6,14 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include "dialogs/ProfilePageIds.h"
 #include "platform/DisplayText.h"
 
 namespace ostra::ui {
 
 namespace {
 
-constexpr int kName = 1001;
-constexpr int kFrameSizeGroup = 1056;
-constexpr int kSampleRateGroup = 1008;
-constexpr int kCompressionGroup = 1010;
-constexpr int kFpsGroup = 1015;
-constexpr int kRecordTypeGroup = 1031;
-constexpr int kManual = 1013;
-constexpr int kVas = 1014;
-constexpr int kSound = 1007;
-constexpr int kColor = 1016;
-constexpr int kMotion = 1033;
-constexpr int kSensitivity = 1065;
-constexpr int kSensitivityLabel = 1068;
-constexpr int kWriteTime = 1069;
-constexpr int kVasOnLevel = 1022;
-constexpr int kVasOnTime = 1023;
-constexpr int kVasOffLevel = 1024;
-constexpr int kVasOffTime = 1070;
+using namespace profile_page;
 constexpr int kVasSliders[] = {kVasOnLevel, kVasOffLevel, kVasOnTime, kVasOffTime};
 
 // The level sliders show a 0..100 scale of the 1..129 words: (word * 100) >> 7, unsigned.
@@ -123,9 +107,9 @@ void ProfilePage::EnableMotionControls(bool enabled, bool includingEdit) {
 void ProfilePage::RecordToPage(const ProfileRecord& r) {
     const std::uint32_t number = r.Unsigned(word::ProfileNumber);
     // A number beyond the eight names (a file may hold 8) shows as its own default name.
-    Controls().SetText(kName, number < ProfileNames.size()
-                                  ? ProfileNames[number]
-                                  : "Profile" + std::to_string(r[word::ProfileNumber]));
+    Controls().SetText(kProfileName, number < ProfileNames.size()
+                                         ? ProfileNames[number]
+                                         : "Profile" + std::to_string(r[word::ProfileNumber]));
     const std::int32_t compression = r[word::Compression];
     const std::int32_t group = r[word::CompressionGroup];
     const std::int32_t compressionChoice =
@@ -154,7 +138,7 @@ void ProfilePage::RecordToPage(const ProfileRecord& r) {
     SetSlider(kSensitivity, r[word::Sensitivity]);
     EnableMotionControls(motionFlag_ != 0, false);
     Controls().Get<QLineEdit>(kWriteTime)->setText(QString::number(r[word::WriteTime]));
-    SetLabel(kSensitivityLabel, ScaleDown(r[word::Sensitivity]), true);
+    SetLabel(kSensitivityValue, ScaleDown(r[word::Sensitivity]), true);
 
     const auto onLevel = static_cast<std::int32_t>(ScaleDown(r[word::VasOnLevel]));
     const auto offLevel = static_cast<std::int32_t>(ScaleDown(r[word::VasOffLevel]));
@@ -162,10 +146,10 @@ void ProfilePage::RecordToPage(const ProfileRecord& r) {
     SetSlider(kVasOffLevel, offLevel);
     SetSlider(kVasOnTime, r[word::VasOnTime]);
     SetSlider(kVasOffTime, r[word::VasOffTime]);
-    SetLabel(1071, onLevel);
-    SetLabel(1073, offLevel);
-    SetLabel(1072, r[word::VasOnTime]);
-    SetLabel(1074, r[word::VasOffTime]);
+    SetLabel(kVasOnLevelValue, onLevel);
+    SetLabel(kVasOffLevelValue, offLevel);
+    SetLabel(kVasOnTimeValue, r[word::VasOnTime]);
+    SetLabel(kVasOffTimeValue, r[word::VasOffTime]);
 }
 
 void ProfilePage::PageToRecord(ProfileRecord& r) {
@@ -215,19 +199,19 @@ void ProfilePage::OnHScroll(int sliderId) {
     const int position = SliderPosition(sliderId);
     switch (sliderId) {
         case kVasOnLevel:
-            SetLabel(1071, position);
+            SetLabel(kVasOnLevelValue, position);
             break;
         case kVasOnTime:
-            SetLabel(1072, position);
+            SetLabel(kVasOnTimeValue, position);
             break;
         case kVasOffLevel:
-            SetLabel(1073, position);
+            SetLabel(kVasOffLevelValue, position);
             break;
         case kVasOffTime:
-            SetLabel(1074, position);
+            SetLabel(kVasOffTimeValue, position);
             break;
         case kSensitivity:
-            SetLabel(kSensitivityLabel, position * 100 / 128, true);
+            SetLabel(kSensitivityValue, position * 100 / 128, true);
             break;
         default:
             break;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "config/TextOverrides.h"
+#include "dialogs/MainDialogIds.h"
+#include "dialogs/ProfilePageIds.h"
 #include "support/RecordingTextTarget.h"
 #include "support/TempDir.h"
 
@@ -46,14 +48,17 @@ TEST_F(TextOverridesTest, FirstPassAppliesTotalOnlySecondPassEverything) {
         "[Unknown]\r\nName=x\r\n"
         "[total]\r\nAppName=lower\r\n";
     EXPECT_TRUE(Apply(ini, false));
-    EXPECT_EQ(target.set, (Texts{"main 1027=Write card", "caption=Demo"}));
+    EXPECT_EQ(target.set,
+              (Texts{test::SetMain(main_dialog::kInitCard, "Write card"), "caption=Demo"}));
     EXPECT_EQ(settings.AboutMenuText, "About it");
     EXPECT_EQ(settings.Messages.Warning4, "Initialization successfully complete");
     EXPECT_EQ(settings.Device, DeviceSettings{});
 
     EXPECT_TRUE(Apply(ini, true));
-    EXPECT_EQ(target.set, (Texts{"tab 2=Night", "name 2=Night", "main 1027=Write card",
-                                 "caption=Demo", "page 1002=Picture", "page 1036=Level:"}));
+    EXPECT_EQ(target.set, (Texts{"tab 2=Night", "name 2=Night",
+                                 test::SetMain(main_dialog::kInitCard, "Write card"),
+                                 "caption=Demo", test::SetPage(profile_page::kSizeBox, "Picture"),
+                                 test::SetPage(profile_page::kVasOnLevelLabel, "Level:")}));
     EXPECT_EQ(settings.Messages.Warning4, "Done");
     EXPECT_EQ(settings.Device, (DeviceSettings{12, 0, 2, 3}));
 }
@@ -63,7 +68,9 @@ TEST_F(TextOverridesTest, RepeatedKeysAndSectionsApplyInFileOrder) {
         Apply("[Total]\r\nButton Save = One\r\nButtonSave=Two  \r\nMenuItemAbout=\r\n"
               "[Total]\r\nCHKFirmware=\tFw\r\n",
               true));
-    EXPECT_EQ(target.set, (Texts{"main 1025=One", "main 1025=Two  ", "main 1049=Fw"}));
+    EXPECT_EQ(target.set, (Texts{test::SetMain(main_dialog::kSaveProfiles, "One"),
+                                 test::SetMain(main_dialog::kSaveProfiles, "Two  "),
+                                 test::SetMain(main_dialog::kIncludeFirmware, "Fw")}));
     EXPECT_EQ(settings.AboutMenuText, "");
 }
 

@@ -51,9 +51,8 @@ class WriterTest : public ::testing::Test {
         }
     }
     CardWriterContext Context() {
-        return CardWriterContext{
-            table, settings, startup.File(""), closeNotRequested, notifier,
-            files, host};
+        return CardWriterContext{table, settings, startup.File(""), closeNotRequested, notifier,
+                                 files, host};
     }
     bool Write(const std::string& path, bool forCard) {
         CardWriterContext context = Context();

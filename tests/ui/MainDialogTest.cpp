@@ -4,8 +4,10 @@
 #include <QTimeEdit>
 #include <filesystem>
 
+#include "config/TextOverrides.h"
 #include "image/ProfileImageLoader.h"
 #include "ui/AboutDialog.h"
+#include "ui/DialogTemplate.h"
 #include "ui/UiFixture.h"
 
 namespace ostra {
@@ -19,21 +21,21 @@ using test::WriteText;
 TEST_F(UiTest, StartsWithTemplateTextsWithoutConfig) {
     ui::MainDialog& d = Open();
     EXPECT_EQ(d.windowTitle(), "OstraManager v1.3.2");
-    EXPECT_EQ(Main().Text(1027), "InitCard");
+    EXPECT_EQ(Main().Text(main_dialog::kInitCard), "InitCard");
     EXPECT_EQ(d.Tabs().count(), 8);
     EXPECT_EQ(d.Tabs().tabText(0), "Profile1");
     EXPECT_EQ(d.Tabs().tabText(7), "Profile8");
-    EXPECT_EQ(PageText(1001), "Profile0");
-    EXPECT_EQ(PageText(1036), "Порог срабатывания:");
+    EXPECT_EQ(PageText(profile_page::kProfileName), "Profile0");
+    EXPECT_EQ(PageText(profile_page::kVasOnLevelLabel), "Порог срабатывания:");
     EXPECT_TRUE(d.HasAboutEntry());
     EXPECT_EQ(d.Settings, InterfaceSettings{});
     // No def.bin: built-in profiles, silently.
     EXPECT_EQ(d.Table[5], MakeBuiltInProfile(5));
     EXPECT_TRUE(dialogs.shown.empty());
-    EXPECT_EQ(Main().Get<QComboBox>(1039)->currentText(), "Empty");
-    EXPECT_EQ(Main().Get<QLineEdit>(1051)->text(), "0");
-    EXPECT_FALSE(Main().Checked(1049));
-    EXPECT_FALSE(Main().Control(1040)->isVisible());
+    EXPECT_EQ(Main().Get<QComboBox>(main_dialog::kDriveList)->currentText(), "Empty");
+    EXPECT_EQ(Main().Get<QLineEdit>(main_dialog::kCorrection)->text(), "0");
+    EXPECT_FALSE(Main().Checked(main_dialog::kIncludeFirmware));
+    EXPECT_FALSE(Main().Control(main_dialog::kProgress)->isVisible());
 }
 
 TEST_F(UiTest, StartsWithConfigTextsAndDefaultProfiles) {
@@ -44,28 +46,28 @@ TEST_F(UiTest, StartsWithConfigTextsAndDefaultProfiles) {
     WriteBytes(startup.File("def.bin"), test::ProfileFileBytes());
     ui::MainDialog& d = Open();
     EXPECT_EQ(d.windowTitle(), "Recorder");
-    EXPECT_EQ(Main().Text(1027), "Write card");
+    EXPECT_EQ(Main().Text(main_dialog::kInitCard), "Write card");
     EXPECT_EQ(d.Tabs().tabText(2), "Night");
-    EXPECT_EQ(PageText(1002), "Picture");
+    EXPECT_EQ(PageText(profile_page::kSizeBox), "Picture");
     EXPECT_FALSE(d.HasAboutEntry());
     EXPECT_EQ(d.Settings.Messages.ErrInitNoCard, "Insert a card");
     EXPECT_EQ(d.Settings.Device.VccControl, 4U);
     EXPECT_EQ(d.Table[3][word::FrameSize], test::PageRecord(3)[word::FrameSize]);
     d.SelectTab(2);
-    EXPECT_EQ(PageText(1001), "Night");  // ProfileNumber 2
+    EXPECT_EQ(PageText(profile_page::kProfileName), "Night");  // ProfileNumber 2
 }
 
 TEST_F(UiTest, TabSwitchStoresOutgoingAndShowsIncoming) {
     ui::MainDialog& d = Open();
     d.SelectTab(1);
-    const bool colour = Page().Checked(1016);
-    Click(Page(), 1016);
-    Click(Page(), 1061);  // 176x120
+    const bool colour = Page().Checked(profile_page::kColor);
+    Click(Page(), profile_page::kColor);
+    Click(Page(), profile_page::kNtsc176);  // 176x120
     d.SelectTab(4);
     EXPECT_EQ(d.Table[1][word::Color], colour ? 0 : 1);
     EXPECT_EQ(d.Table[1][word::FrameSize], 5);
-    EXPECT_EQ(PageText(1001), "Profile4");
-    EXPECT_EQ(Page().Checked(1016), d.Table[4][word::Color] != 0);
+    EXPECT_EQ(PageText(profile_page::kProfileName), "Profile4");
+    EXPECT_EQ(Page().Checked(profile_page::kColor), d.Table[4][word::Color] != 0);
 }
 
 TEST_F(UiTest, InitCardWithoutCard) {
@@ -78,12 +80,12 @@ TEST_F(UiTest, InitCardWithoutCard) {
 TEST_F(UiTest, InitCardAsksAndWritesToTheSelectedDrive) {
     drives = {card.File("")};
     ui::MainDialog& d = Open();
-    Main().Get<QTimeEdit>(1048)->setTime(QTime(13, 5, 9));
-    Main().Get<QDateEdit>(1052)->setDate(QDate(2005, 3, 27));
-    Main().Get<QLineEdit>(1051)->setText("7");
-    Click(Main(), 1033);
-    EXPECT_EQ(Main().Text(1033), "-");
-    Click(Main(), 1080);
+    Main().Get<QTimeEdit>(main_dialog::kTime)->setTime(QTime(13, 5, 9));
+    Main().Get<QDateEdit>(main_dialog::kDate)->setDate(QDate(2005, 3, 27));
+    Main().Get<QLineEdit>(main_dialog::kCorrection)->setText("7");
+    Click(Main(), main_dialog::kSign);
+    EXPECT_EQ(Main().Text(main_dialog::kSign), "-");
+    Click(Main(), main_dialog::kSynchronizeTime);
 
     dialogs.yes = false;
     d.OnInitCard();
@@ -92,7 +94,7 @@ TEST_F(UiTest, InitCardAsksAndWritesToTheSelectedDrive) {
     EXPECT_FALSE(std::filesystem::exists(card.File("record.bin")));
 
     dialogs.yes = true;
-    Click(Page(), 1016);  // an edit that no tab switch stored
+    Click(Page(), profile_page::kColor);  // an edit that no tab switch stored
     d.OnInitCard();
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"Initialization successfully complete"});
     const auto image = ReadBytes(card.File("record.bin"));
@@ -128,7 +130,7 @@ TEST_F(UiTest, SaveLoadAndReset) {
     const ProfileTable fromDef = d.Table;
 
     // Save: the page is stored first, then the file written without a success message.
-    Click(Page(), 1018);  // 6 fps on profile 0
+    Click(Page(), profile_page::kFps6);  // 6 fps on profile 0
     dialogs.savePath = card.File("mine.bin");
     d.OnSaveProfiles();
     EXPECT_EQ(dialogs.fileDialogs, std::vector<std::string>{"save *.bin"});
@@ -136,14 +138,14 @@ TEST_F(UiTest, SaveLoadAndReset) {
     EXPECT_EQ(ReadBytes(card.File("mine.bin")).size(), 6144U);
 
     // Load, then Cancel: an unstored edit gives way to the table either way.
-    Click(Page(), 1020);  // 1 fps, not stored
+    Click(Page(), profile_page::kFps1);  // 1 fps, not stored
     dialogs.openPath.reset();
     d.OnLoadProfiles();
-    EXPECT_TRUE(Page().Checked(1018));
-    Click(Page(), 1020);
+    EXPECT_TRUE(Page().Checked(profile_page::kFps6));
+    Click(Page(), profile_page::kFps1);
     dialogs.openPath = card.File("mine.bin");
     d.OnLoadProfiles();
-    EXPECT_TRUE(Page().Checked(1018));
+    EXPECT_TRUE(Page().Checked(profile_page::kFps6));
     EXPECT_EQ(d.Table[0][word::Fps], 2);
 
     // Reset reads the start-up folder's def.bin, even with the working folder elsewhere.
@@ -179,7 +181,7 @@ TEST_F(UiTest, WriteErrorIsShownAndTheProgramGoesOn) {
 
 TEST_F(UiTest, DriveListIsFilledAgainOnOpening) {
     ui::MainDialog& d = Open();
-    auto* list = Main().Get<QComboBox>(1039);
+    auto* list = Main().Get<QComboBox>(main_dialog::kDriveList);
     EXPECT_EQ(list->count(), 1);
     drives = {"/media/b/", "/media/a/"};
     d.RefreshDriveList();
@@ -201,13 +203,13 @@ TEST_F(UiTest, AboutBoxReadsConfigEachTimeItOpens) {
     ui::MainDialog& d = Open();
     auto plain = d.MakeAboutDialog();
     EXPECT_EQ(plain->windowTitle(), "About Ostra Manager");
-    EXPECT_TRUE(plain->Controls().Text(1041).contains("OstraManager Version 1.3.3"));
+    EXPECT_TRUE(plain->Controls().Text(about_dialog::kText).contains("OstraManager Version 1.3.3"));
 
     WriteText(startup.File("config.ini"), "[About]\r\na=One\r\na=Two\r\n");
     auto next = d.MakeAboutDialog();
-    EXPECT_EQ(next->Controls().Text(1041), "One\nTwo\n");
+    EXPECT_EQ(next->Controls().Text(about_dialog::kText), "One\nTwo\n");
     WriteText(startup.File("config.ini"), "[About]\r\nb=x\r\n");
-    EXPECT_EQ(d.MakeAboutDialog()->Controls().Text(1041), "");
+    EXPECT_EQ(d.MakeAboutDialog()->Controls().Text(about_dialog::kText), "");
 }
 
 TEST_F(UiTest, AboutCaptionFromConfigAndPlainText) {
@@ -216,7 +218,7 @@ TEST_F(UiTest, AboutCaptionFromConfigAndPlainText) {
     ui::MainDialog& d = Open();
     auto about = d.MakeAboutDialog();
     EXPECT_EQ(about->windowTitle(), "<b>Info</b>");
-    auto* label = about->Controls().Get<QLabel>(1041);
+    auto* label = about->Controls().Get<QLabel>(about_dialog::kText);
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
 
@@ -242,18 +244,34 @@ TEST_F(UiTest, MessageJoinsCodePageTextAndUnicodePath) {
     EXPECT_TRUE(dialogs.displayed[0].contains(QStringLiteral("Карта-€-")));
 }
 
+// Every config.ini binding names a control that its dialog's template has.
+TEST(DialogTemplates, EveryOverrideNamesAControlOfItsTemplate) {
+    for (const ControlRef& ref : OverriddenControls()) {
+        const ui::DialogSpec& spec =
+            ref.dialog == Dialog::Main ? ui::MainDialogTemplate() : ui::ProfilePageTemplate();
+        const bool found =
+            std::any_of(spec.controls.begin(), spec.controls.end(),
+                        [&](const ui::ControlSpec& control) { return control.id == ref.id; });
+        EXPECT_TRUE(found) << "template " << spec.id << " has no control " << ref.id;
+    }
+    EXPECT_EQ(OverriddenControls().size(), 42U);  // 6 on the main window, 36 on the page
+}
+
 TEST_F(UiTest, ControlsHaveAccessibleNames) {
     Open();
     // Controls without a text of their own carry a name that says what they set.
-    for (int id : {1000, 1039, 1048, 1051, 1052, 1033}) {
+    for (int id : {main_dialog::kTabs, main_dialog::kDriveList, main_dialog::kTime,
+                   main_dialog::kCorrection, main_dialog::kDate, main_dialog::kSign}) {
         EXPECT_FALSE(Main().Control(id)->accessibleName().isEmpty()) << id;
     }
-    for (int id : {1022, 1023, 1024, 1070, 1065, 1069}) {
+    for (int id :
+         {profile_page::kVasOnLevel, profile_page::kVasOnTime, profile_page::kVasOffLevel,
+          profile_page::kVasOffTime, profile_page::kSensitivity, profile_page::kWriteTime}) {
         EXPECT_FALSE(Page().Control(id)->accessibleName().isEmpty()) << id;
     }
-    EXPECT_EQ(Main().Control(1033)->accessibleName(), "Correction plus");
-    Click(Main(), 1033);
-    EXPECT_EQ(Main().Control(1033)->accessibleName(), "Correction minus");
+    EXPECT_EQ(Main().Control(main_dialog::kSign)->accessibleName(), "Correction plus");
+    Click(Main(), main_dialog::kSign);
+    EXPECT_EQ(Main().Control(main_dialog::kSign)->accessibleName(), "Correction minus");
 }
 
 }  // namespace

@@ -21,14 +21,14 @@ class ProfilePageTest : public UiTest {
 
 TEST_F(ProfilePageTest, BuiltInProfileShowsAndStores) {
     PageView().RecordToPage(MakeBuiltInProfile(0));
-    EXPECT_EQ(Slider(1022)->value(), 0);
-    EXPECT_EQ(Slider(1024)->value(), 0);
-    EXPECT_EQ(PageText(1071), "0");
-    EXPECT_EQ(PageText(1073), "0");
-    EXPECT_EQ(Slider(1065)->value(), 2);
-    EXPECT_EQ(PageText(1068), "0%");
-    EXPECT_TRUE(Page().Checked(1010));  // Quality
-    EXPECT_EQ(PageText(1001), "Profile0");
+    EXPECT_EQ(Slider(profile_page::kVasOnLevel)->value(), 0);
+    EXPECT_EQ(Slider(profile_page::kVasOffLevel)->value(), 0);
+    EXPECT_EQ(PageText(profile_page::kVasOnLevelValue), "0");
+    EXPECT_EQ(PageText(profile_page::kVasOffLevelValue), "0");
+    EXPECT_EQ(Slider(profile_page::kSensitivity)->value(), 2);
+    EXPECT_EQ(PageText(profile_page::kSensitivityValue), "0%");
+    EXPECT_TRUE(Page().Checked(profile_page::kQuality));  // Quality
+    EXPECT_EQ(PageText(profile_page::kProfileName), "Profile0");
     const ProfileRecord r = Stored();
     EXPECT_EQ(r[word::VasOnLevel], 1);
     EXPECT_EQ(r[word::VasOffLevel], 1);
@@ -65,9 +65,9 @@ TEST_F(ProfilePageTest, LevelScale) {
         ProfileRecord r = test::PageRecord(0);
         r[word::VasOnLevel] = levelWord;
         PageView().RecordToPage(r);
-        EXPECT_EQ(Slider(1022)->value(), position);
-        EXPECT_EQ(PageText(1071), QString::number(position));
-        Slider(1022)->setValue(position);
+        EXPECT_EQ(Slider(profile_page::kVasOnLevel)->value(), position);
+        EXPECT_EQ(PageText(profile_page::kVasOnLevelValue), QString::number(position));
+        Slider(profile_page::kVasOnLevel)->setValue(position);
         EXPECT_EQ(Stored()[word::VasOnLevel], levelWord);
     }
 }
@@ -76,16 +76,16 @@ TEST_F(ProfilePageTest, SensitivityLabels) {
     ProfileRecord r = test::PageRecord(0);
     r[word::Sensitivity] = 64;
     PageView().RecordToPage(r);
-    EXPECT_EQ(PageText(1068), "50%");
-    Slider(1065)->setValue(128);
-    EXPECT_EQ(PageText(1068), "100%");
-    Slider(1065)->setValue(2);
-    EXPECT_EQ(PageText(1068), "1%");
+    EXPECT_EQ(PageText(profile_page::kSensitivityValue), "50%");
+    Slider(profile_page::kSensitivity)->setValue(128);
+    EXPECT_EQ(PageText(profile_page::kSensitivityValue), "100%");
+    Slider(profile_page::kSensitivity)->setValue(2);
+    EXPECT_EQ(PageText(profile_page::kSensitivityValue), "1%");
     // Out of range: the slider clamps, the label shows the computed value.
     r[word::VasOnTime] = 5000;
     PageView().RecordToPage(r);
-    EXPECT_EQ(Slider(1023)->value(), 1000);
-    EXPECT_EQ(PageText(1072), "5000");
+    EXPECT_EQ(Slider(profile_page::kVasOnTime)->value(), 1000);
+    EXPECT_EQ(PageText(profile_page::kVasOnTimeValue), "5000");
     EXPECT_EQ(Stored()[word::VasOnTime], 1000);
 }
 
@@ -94,7 +94,8 @@ TEST_F(ProfilePageTest, ChoicesOutsideTheirGroups) {
     r[word::Compression] = 7;
     r[word::RecordType] = 5;
     PageView().RecordToPage(r);
-    for (int id : {1010, 1011, 1012, 1031, 1032}) {
+    for (int id : {profile_page::kQuality, profile_page::kHigh, profile_page::kLow,
+                   profile_page::kCircular, profile_page::kLinear}) {
         EXPECT_FALSE(Page().Checked(id)) << id;
     }
     const ProfileRecord stored = Stored();
@@ -105,7 +106,7 @@ TEST_F(ProfilePageTest, ChoicesOutsideTheirGroups) {
     r[word::Compression] = 3;
     r[word::CompressionGroup] = 1;
     PageView().RecordToPage(r);
-    EXPECT_TRUE(Page().Checked(1012));
+    EXPECT_TRUE(Page().Checked(profile_page::kLow));
 }
 
 TEST_F(ProfilePageTest, VasAndMotionExcludeEachOther) {
@@ -113,36 +114,38 @@ TEST_F(ProfilePageTest, VasAndMotionExcludeEachOther) {
     r[word::Vas] = 0;
     r[word::Motion] = 1;
     PageView().RecordToPage(r);
-    EXPECT_TRUE(Page().Control(1065)->isEnabled());
-    EXPECT_FALSE(Page().Control(1022)->isEnabled());
+    EXPECT_TRUE(Page().Control(profile_page::kSensitivity)->isEnabled());
+    EXPECT_FALSE(Page().Control(profile_page::kVasOnLevel)->isEnabled());
 
-    Click(Page(), 1014);  // Vas on
-    EXPECT_TRUE(Page().Checked(1014));
-    EXPECT_FALSE(Page().Checked(1033));
-    EXPECT_FALSE(Page().Control(1065)->isEnabled());
-    EXPECT_FALSE(Page().Control(1069)->isEnabled());
-    for (int id : {1022, 1023, 1024, 1070}) {
+    Click(Page(), profile_page::kVas);  // Vas on
+    EXPECT_TRUE(Page().Checked(profile_page::kVas));
+    EXPECT_FALSE(Page().Checked(profile_page::kMotion));
+    EXPECT_FALSE(Page().Control(profile_page::kSensitivity)->isEnabled());
+    EXPECT_FALSE(Page().Control(profile_page::kWriteTime)->isEnabled());
+    for (int id : {profile_page::kVasOnLevel, profile_page::kVasOnTime, profile_page::kVasOffLevel,
+                   profile_page::kVasOffTime}) {
         EXPECT_TRUE(Page().Control(id)->isEnabled()) << id;
     }
-    Click(Page(), 1033);  // motion on
-    EXPECT_FALSE(Page().Checked(1014));
-    EXPECT_TRUE(Page().Control(1065)->isEnabled());
-    EXPECT_TRUE(Page().Control(1069)->isEnabled());
-    for (int id : {1022, 1023, 1024, 1070}) {
+    Click(Page(), profile_page::kMotion);  // motion on
+    EXPECT_FALSE(Page().Checked(profile_page::kVas));
+    EXPECT_TRUE(Page().Control(profile_page::kSensitivity)->isEnabled());
+    EXPECT_TRUE(Page().Control(profile_page::kWriteTime)->isEnabled());
+    for (int id : {profile_page::kVasOnLevel, profile_page::kVasOnTime, profile_page::kVasOffLevel,
+                   profile_page::kVasOffTime}) {
         EXPECT_FALSE(Page().Control(id)->isEnabled()) << id;
     }
-    Click(Page(), 1033);  // motion off: only its own controls go
-    EXPECT_FALSE(Page().Control(1065)->isEnabled());
-    EXPECT_FALSE(Page().Control(1069)->isEnabled());
+    Click(Page(), profile_page::kMotion);  // motion off: only its own controls go
+    EXPECT_FALSE(Page().Control(profile_page::kSensitivity)->isEnabled());
+    EXPECT_FALSE(Page().Control(profile_page::kWriteTime)->isEnabled());
 
     // Both set, as a file may hold them: both boxes checked, both sets enabled.
     r[word::Vas] = 1;
     r[word::Motion] = 1;
     PageView().RecordToPage(r);
-    EXPECT_TRUE(Page().Checked(1014));
-    EXPECT_TRUE(Page().Checked(1033));
-    EXPECT_TRUE(Page().Control(1022)->isEnabled());
-    EXPECT_TRUE(Page().Control(1065)->isEnabled());
+    EXPECT_TRUE(Page().Checked(profile_page::kVas));
+    EXPECT_TRUE(Page().Checked(profile_page::kMotion));
+    EXPECT_TRUE(Page().Control(profile_page::kVasOnLevel)->isEnabled());
+    EXPECT_TRUE(Page().Control(profile_page::kSensitivity)->isEnabled());
 }
 
 TEST_F(ProfilePageTest, ManualNamesAndWriteTime) {
@@ -150,15 +153,15 @@ TEST_F(ProfilePageTest, ManualNamesAndWriteTime) {
     r[word::ProfileNumber] = 8;
     r[word::WriteTime] = -12;
     PageView().RecordToPage(r);
-    EXPECT_TRUE(Page().Checked(1013));
-    EXPECT_FALSE(Page().Control(1013)->isEnabled());
-    EXPECT_EQ(PageText(1001), "Profile8");
-    EXPECT_EQ(Page().Get<QLineEdit>(1069)->text(), "-12");
+    EXPECT_TRUE(Page().Checked(profile_page::kManual));
+    EXPECT_FALSE(Page().Control(profile_page::kManual)->isEnabled());
+    EXPECT_EQ(PageText(profile_page::kProfileName), "Profile8");
+    EXPECT_EQ(Page().Get<QLineEdit>(profile_page::kWriteTime)->text(), "-12");
     EXPECT_EQ(Stored()[word::WriteTime], -12);
     const std::pair<const char*, int> texts[] = {
         {"abc", 0}, {"  42", 42}, {"17x", 17}, {"", 0}, {"99999999999", 0}};
     for (const auto& [text, value] : texts) {
-        Page().Get<QLineEdit>(1069)->setText(QString::fromUtf8(text));
+        Page().Get<QLineEdit>(profile_page::kWriteTime)->setText(QString::fromUtf8(text));
         EXPECT_EQ(Stored()[word::WriteTime], value) << text;
     }
 }

@@ -13,6 +13,9 @@
 #include <functional>
 #include <memory>
 
+#include "dialogs/AboutDialogIds.h"
+#include "dialogs/MainDialogIds.h"
+#include "dialogs/ProfilePageIds.h"
 #include "platform/DisplayText.h"
 #include "platform/UserDialogs.h"
 #include "profile/BuiltInProfiles.h"
