@@ -1,6 +1,5 @@
 #include "image/CardWriter.h"
 
-#include "common/LittleEndian.h"
 #include "config/IniReader.h"
 #include "image/Crc8.h"
 #include "image/ImageSink.h"
@@ -15,34 +14,10 @@ constexpr const char* kSecFlow = "SecFlow.bin";
 constexpr const char* kSecProfile = "SecProfile.bin";
 constexpr const char* kSecVideo = "SecVideo.bin";
 
-// Settings sector words and bytes.
-constexpr std::size_t kVersionWord0 = 0;
-constexpr std::size_t kVersionWord1 = 1;
-constexpr std::size_t kMAreaOffsetWord = 2;
-constexpr std::size_t kMAreaLengthWord = 3;
-constexpr std::size_t kVersionWord2 = 4;
-constexpr std::size_t kCAreaOffsetWord = 5;
-constexpr std::size_t kCAreaLengthWord = 6;
-constexpr std::size_t kSynchronizeWord = 10;
-constexpr std::size_t kClockByte = 28;
-constexpr std::size_t kDateByte = 32;
-constexpr std::size_t kCorrectionByte = 36;
-
-void SetWord(Sector& sector, std::size_t k, std::uint32_t value) {
-    WriteLe32(sector.data() + 4 * k, value);
-}
-
-std::uint32_t GetWord(const Sector& sector, std::size_t k) {
-    return ReadLe32(sector.data() + 4 * k);
-}
+using namespace settings;
 
 void Seal(Sector& sector) {
     sector[kCrcByte] = ComputeCrc8(sector.data(), kCrcByte);
-}
-
-// A file's length in whole sectors, the last one partly filled.
-std::uint32_t SectorsFor(std::uint64_t bytes) {
-    return static_cast<std::uint32_t>(bytes / kSectorSize + (bytes % kSectorSize != 0 ? 1 : 0));
 }
 
 void WriteProfileSectors(CardWriterContext& context, ImageSink& sink) {
@@ -64,7 +39,7 @@ void WriteProfileSectors(CardWriterContext& context, ImageSink& sink) {
 
 Sector BuildSettingsSector(const ClockFields& clock, const WriterControls& controls) {
     Sector sector;
-    sector.fill(0xFF);
+    sector.fill(kFill);
     auto byte = [](int value) { return static_cast<std::uint8_t>(value); };
     const std::uint8_t clockBytes[] = {0, byte(clock.hour), byte(clock.minute), byte(clock.second)};
     const std::uint8_t dateBytes[] = {0, byte((clock.year % 100 + 100) % 100), byte(clock.month),
@@ -93,16 +68,16 @@ struct WriteInputs {
 void WriteSettingsAndFirmware(WriteInputs& inputs, ImageSink& sink) {
     Sector& settings = inputs.settings;
     if (inputs.firmware) {
-        const std::uint32_t nm = GetWord(settings, kMAreaLengthWord);
-        const std::uint32_t nc = GetWord(settings, kCAreaLengthWord);
-        SetWord(settings, kMAreaOffsetWord, 1);
-        SetWord(settings, kCAreaOffsetWord, nm + 1);
+        const std::uint32_t nm = GetWord(settings.data(), kMAreaLengthWord);
+        const std::uint32_t nc = GetWord(settings.data(), kCAreaLengthWord);
+        SetWord(settings, kMAreaOffsetWord, kMAreaOffset);
+        SetWord(settings, kCAreaOffsetWord, nm + kMAreaOffset);
         Seal(settings);
         sink.Put(settings);
         ReadFirmwareImages(inputs.images, nm, nc, sink);
         return;
     }
-    SetWord(settings, kVersionWord0, 1);
+    SetWord(settings, kVersionWord0, kNoFirmwareMark);
     Seal(settings);
     sink.Put(settings);
 }
@@ -223,7 +198,8 @@ bool ReadFirmwareInfo(CardWriterContext& context, Sector& settingsSector, Firmwa
             context.Messages.ShowWithPath(context.Settings.Messages.Warning3, path);
             return false;
         }
-        SetWord(settingsSector, lengthWord, SectorsFor((*handles[i])->Length()));
+        SetWord(settingsSector, lengthWord,
+                static_cast<std::uint32_t>(SectorsFor((*handles[i])->Length())));
     }
     return true;
 }

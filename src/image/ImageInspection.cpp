@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "common/LittleEndian.h"
 #include "image/CardLayout.h"
 #include "image/Crc8.h"
 #include "profile/ProfileConversion.h"
@@ -21,24 +20,27 @@ class SilentNotifier : public Notifier {
 };
 
 SettingsSectorReport ReadSettings(const std::uint8_t* sector) {
+    using namespace settings;
     SettingsSectorReport s;
     s.crcGood = ComputeCrc8(sector, kSectorSize) == 0;
-    for (std::size_t k = 0; k < 11; ++k) {
-        s.words[k] = ReadLe32(sector + 4 * k);
+    for (std::size_t k = 0; k < kWordCount; ++k) {
+        s.words[k] = GetWord(sector, k);
     }
-    s.hour = sector[29];
-    s.minute = sector[30];
-    s.second = sector[31];
-    s.yearInCentury = sector[33];
-    s.month = sector[34];
-    s.day = sector[35];
+    s.hour = sector[kHourByte];
+    s.minute = sector[kMinuteByte];
+    s.second = sector[kSecondByte];
+    s.yearInCentury = sector[kYearByte];
+    s.month = sector[kMonthByte];
+    s.day = sector[kDayByte];
     // The correction byte is two's complement: sign extension is the point here.
-    s.correction = static_cast<std::int8_t>(sector[36]);  // NOLINT(bugprone-signed-char-misuse)
-    s.synchronize = s.words[10] == 1;
-    s.firmware = s.words[2] == 1 && s.words[5] == s.words[3] + 1U;
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse)
+    s.correction = static_cast<std::int8_t>(sector[kCorrectionByte]);
+    s.synchronize = s.words[kSynchronizeWord] == 1;
+    s.firmware = s.words[kMAreaOffsetWord] == kMAreaOffset &&
+                 s.words[kCAreaOffsetWord] == s.words[kMAreaLengthWord] + kMAreaOffset;
     if (s.firmware) {
-        s.mSectors = s.words[3];
-        s.cSectors = s.words[6];
+        s.mSectors = s.words[kMAreaLengthWord];
+        s.cSectors = s.words[kCAreaLengthWord];
     }
     return s;
 }

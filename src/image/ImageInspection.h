@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "image/CardLayout.h"
 #include "profile/ProfileRecord.h"
 
 namespace ostra {
@@ -19,7 +20,7 @@ struct ProfileSectorReport {
 
 struct SettingsSectorReport {
     bool crcGood = false;
-    std::uint32_t words[11] = {};
+    std::uint32_t words[settings::kWordCount] = {};
     int hour = 0, minute = 0, second = 0;
     int yearInCentury = 0, month = 0, day = 0;
     int correction = 0;  // signed, -128 to 127

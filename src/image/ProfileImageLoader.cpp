@@ -15,7 +15,7 @@ bool LoadProfileImage(const std::string& path, unsigned first, unsigned last, Pr
     ProfileLoadDetail ignored;
     ProfileLoadDetail& report = detail != nullptr ? *detail : ignored;
     report = ProfileLoadDetail{};
-    if (last > 7) {
+    if (last >= kProfileCount) {
         report.problem = "slot " + std::to_string(last) + " does not exist";
         return false;
     }
@@ -27,8 +27,10 @@ bool LoadProfileImage(const std::string& path, unsigned first, unsigned last, Pr
         report.problem = "the file cannot be opened, or is not a regular file";
         return false;
     }
-    // The size rule is 32-bit unsigned arithmetic, as the recorder's tools have always used it.
-    const std::uint32_t needed = (static_cast<std::uint32_t>(last) - first + 2U) * 512U;
+    // The size rule is 32-bit unsigned arithmetic, as the recorder's tools have always used it:
+    // the system sector and the profile sectors up to last's.
+    constexpr auto kSector = static_cast<std::uint32_t>(kSectorSize);
+    const std::uint32_t needed = (static_cast<std::uint32_t>(last) - first + 2U) * kSector;
     if (file->Length() < needed) {
         report.problem = "the file is shorter than " + std::to_string(needed) + " bytes";
         return false;
@@ -43,7 +45,7 @@ bool LoadProfileImage(const std::string& path, unsigned first, unsigned last, Pr
             report.problem = "the file ends before the sector of slot " + std::to_string(slot);
             return true;
         }
-        // Bytes 96 to 511, the CRC among them, are not looked at.
+        // Only the record's bytes are looked at: not the zeros after them, not the CRC.
         ProfileRecord record = LoadRecordBytes(sector.data());
         if (!IsValidDeviceRecord(record)) {
             report.problem =

@@ -31,8 +31,9 @@ std::string DateText(const SettingsSectorReport& s) {
 }
 
 std::string Version(const SettingsSectorReport& s) {
-    return std::to_string(s.words[0]) + "." + std::to_string(s.words[1]) + "." +
-           std::to_string(s.words[4]);
+    using namespace settings;
+    return std::to_string(s.words[kVersionWord0]) + "." + std::to_string(s.words[kVersionWord1]) +
+           "." + std::to_string(s.words[kVersionWord2]);
 }
 
 Json DescriptionJson(const ProfileDescription& d) {
@@ -110,13 +111,14 @@ std::string ReportText(const std::string& path, const ImageReport& report) {
     }
     if (report.settings) {
         const SettingsSectorReport& s = *report.settings;
-        out << "sector 10: settings, CRC " << (s.crcGood ? "good" : "BAD") << "\n    clock "
-            << ClockText(s) << ", date " << DateText(s) << ", correction " << s.correction
-            << ", synchronize time " << (s.synchronize ? "yes" : "no") << "\n    firmware ";
+        out << "sector " << kSettingsSectorIndex << ": settings, CRC "
+            << (s.crcGood ? "good" : "BAD") << "\n    clock " << ClockText(s) << ", date "
+            << DateText(s) << ", correction " << s.correction << ", synchronize time "
+            << (s.synchronize ? "yes" : "no") << "\n    firmware ";
         if (s.firmware) {
-            out << "version " << Version(s) << ", m.bin " << s.mSectors
-                << " sectors from sector 11, c.bin " << s.cSectors << " sectors from sector "
-                << 11 + static_cast<std::uint64_t>(s.mSectors)
+            out << "version " << Version(s) << ", m.bin " << s.mSectors << " sectors from sector "
+                << kFirstFirmwareSector << ", c.bin " << s.cSectors << " sectors from sector "
+                << kFirstFirmwareSector + std::uint64_t{s.mSectors}
                 << (report.firmwareAreasPresent ? "" : " (MISSING from the file)") << "\n";
         } else {
             out << "none\n";
@@ -152,10 +154,13 @@ std::string ReportJson(const std::string& path, const ImageReport& report) {
         const SettingsSectorReport& s = *report.settings;
         Json firmware = nullptr;
         if (s.firmware) {
-            firmware = Json{{"version", {s.words[0], s.words[1], s.words[4]}},
-                            {"mSectors", s.mSectors},
-                            {"cSectors", s.cSectors},
-                            {"present", report.firmwareAreasPresent}};
+            using namespace settings;
+            firmware =
+                Json{{"version",
+                      {s.words[kVersionWord0], s.words[kVersionWord1], s.words[kVersionWord2]}},
+                     {"mSectors", s.mSectors},
+                     {"cSectors", s.cSectors},
+                     {"present", report.firmwareAreasPresent}};
         }
         settings = Json{{"crcGood", s.crcGood},
                         {"clock", ClockText(s)},
