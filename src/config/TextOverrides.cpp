@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "common/DecimalDigits.h"
 #include "config/IniReader.h"
 #include "dialogs/MainDialogIds.h"
 #include "dialogs/ProfilePageIds.h"
@@ -18,11 +19,10 @@ struct Binding {
     std::string_view key;
     Kind kind;
     Dialog dialog = Dialog::Main;
-    int id = 0;  // control id, tab index, or the member index below
+    int id = 0;                                        // control id or tab index
+    std::string MessageTexts::*message = nullptr;      // Kind::Message
+    std::uint32_t DeviceSettings::*setting = nullptr;  // the two setting kinds
 };
-
-enum Member { ErrInitNoCard, Warning1, Warning2, Warning3, Warning4 };
-enum Setting { ModeType, VccControl, IllumCfg, SleepCfg };
 
 constexpr Dialog kPage = Dialog::ProfilePage;
 
@@ -80,15 +80,42 @@ constexpr std::array kBindings = {
     Binding{"Vas", "Slider2", Kind::Control, kPage, profile_page::kVasOnTimeLabel},
     Binding{"Vas", "Slider3", Kind::Control, kPage, profile_page::kVasOffLevelLabel},
     Binding{"Vas", "Slider4", Kind::Control, kPage, profile_page::kVasOffTimeLabel},
-    Binding{"InitFile", "ModeType", Kind::WrappingSetting, Dialog::Main, ModeType},
-    Binding{"InitFile", "VccControl", Kind::WrappingSetting, Dialog::Main, VccControl},
-    Binding{"InitFile", "IllumCfg", Kind::SmallSetting, Dialog::Main, IllumCfg},
-    Binding{"InitFile", "SleepCfg", Kind::SmallSetting, Dialog::Main, SleepCfg},
-    Binding{"Messages", "ErrInitNoCard", Kind::Message, Dialog::Main, ErrInitNoCard},
-    Binding{"Messages", "Warning1", Kind::Message, Dialog::Main, Warning1},
-    Binding{"Messages", "Warning2", Kind::Message, Dialog::Main, Warning2},
-    Binding{"Messages", "Warning3", Kind::Message, Dialog::Main, Warning3},
-    Binding{"Messages", "Warning4", Kind::Message, Dialog::Main, Warning4},
+    Binding{.section = "InitFile",
+            .key = "ModeType",
+            .kind = Kind::WrappingSetting,
+            .setting = &DeviceSettings::ModeType},
+    Binding{.section = "InitFile",
+            .key = "VccControl",
+            .kind = Kind::WrappingSetting,
+            .setting = &DeviceSettings::VccControl},
+    Binding{.section = "InitFile",
+            .key = "IllumCfg",
+            .kind = Kind::SmallSetting,
+            .setting = &DeviceSettings::IllumCfg},
+    Binding{.section = "InitFile",
+            .key = "SleepCfg",
+            .kind = Kind::SmallSetting,
+            .setting = &DeviceSettings::SleepCfg},
+    Binding{.section = "Messages",
+            .key = "ErrInitNoCard",
+            .kind = Kind::Message,
+            .message = &MessageTexts::ErrInitNoCard},
+    Binding{.section = "Messages",
+            .key = "Warning1",
+            .kind = Kind::Message,
+            .message = &MessageTexts::Warning1},
+    Binding{.section = "Messages",
+            .key = "Warning2",
+            .kind = Kind::Message,
+            .message = &MessageTexts::Warning2},
+    Binding{.section = "Messages",
+            .key = "Warning3",
+            .kind = Kind::Message,
+            .message = &MessageTexts::Warning3},
+    Binding{.section = "Messages",
+            .key = "Warning4",
+            .kind = Kind::Message,
+            .message = &MessageTexts::Warning4},
 };
 
 bool IsKnownSection(std::string_view name) {
@@ -98,34 +125,6 @@ bool IsKnownSection(std::string_view name) {
         }
     }
     return false;
-}
-
-std::string& MessageField(MessageTexts& texts, int member) {
-    switch (member) {
-        case ErrInitNoCard:
-            return texts.ErrInitNoCard;
-        case Warning1:
-            return texts.Warning1;
-        case Warning2:
-            return texts.Warning2;
-        case Warning3:
-            return texts.Warning3;
-        default:
-            return texts.Warning4;
-    }
-}
-
-std::uint32_t& SettingField(DeviceSettings& device, int setting) {
-    switch (setting) {
-        case ModeType:
-            return device.ModeType;
-        case VccControl:
-            return device.VccControl;
-        case IllumCfg:
-            return device.IllumCfg;
-        default:
-            return device.SleepCfg;
-    }
 }
 
 void Apply(const Binding& b, const std::string& value, TextTarget& target,
@@ -142,16 +141,16 @@ void Apply(const Binding& b, const std::string& value, TextTarget& target,
             target.SetProfileName(b.id, value);
             break;
         case Kind::Message:
-            MessageField(settings.Messages, b.id) = value;
+            settings.Messages.*b.message = value;
             break;
         case Kind::AboutMenu:
             settings.AboutMenuText = value;
             break;
         case Kind::WrappingSetting:
-            SettingField(settings.Device, b.id) = ParseWrappingSetting(value);
+            settings.Device.*b.setting = ParseWrappingSetting(value);
             break;
         case Kind::SmallSetting:
-            SettingField(settings.Device, b.id) = ParseSmallSetting(value);
+            settings.Device.*b.setting = ParseSmallSetting(value);
             break;
     }
 }
@@ -170,18 +169,6 @@ void ApplySection(IniReader& reader, const std::string& section, TextTarget& tar
     }
 }
 
-// Digits in order, modulo 2^32; nullopt at the first non-digit.
-std::optional<std::uint32_t> ParseDigits(const std::string& value) {
-    std::uint32_t result = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        result = result * 10U + static_cast<std::uint32_t>(c - '0');
-    }
-    return result;
-}
-
 }  // namespace
 
 std::vector<ControlRef> OverriddenControls() {
@@ -195,12 +182,13 @@ std::vector<ControlRef> OverriddenControls() {
 }
 
 std::uint32_t ParseWrappingSetting(const std::string& value) {
-    return ParseDigits(value).value_or(0);
+    const DecimalDigits digits = ReadDecimalDigits(value);
+    return digits.allDigits ? digits.value : 0;
 }
 
 std::uint32_t ParseSmallSetting(const std::string& value) {
-    const std::optional<std::uint32_t> digits = ParseDigits(value);
-    return digits && *digits <= 3 ? *digits : 3;
+    const DecimalDigits digits = ReadDecimalDigits(value);
+    return digits.allDigits && digits.value <= 3 ? digits.value : 3;
 }
 
 bool ApplyTextOverrides(const std::string& path, bool AllSections, TextTarget& target,

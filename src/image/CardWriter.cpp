@@ -1,5 +1,6 @@
 #include "image/CardWriter.h"
 
+#include "common/DecimalDigits.h"
 #include "config/IniReader.h"
 #include "image/Crc8.h"
 #include "image/ImageSink.h"
@@ -176,15 +177,12 @@ bool ReadFirmwareInfo(CardWriterContext& context, Sector& settingsSector, Firmwa
             if (reader.NextKey(key, value, true, false) != IniReader::KeyRead) {
                 break;
             }
-            std::uint32_t number = 0;
-            for (char c : value) {
-                if (c < '0' || c > '9') {
-                    SetWord(settingsSector, target, number);
-                    return false;
-                }
-                number = number * 10U + static_cast<std::uint32_t>(c - '0');
+            // The word keeps the digits before a bad character, and the set is left out.
+            const DecimalDigits number = ReadDecimalDigits(value);
+            SetWord(settingsSector, target, number.value);
+            if (!number.allDigits) {
+                return false;
             }
-            SetWord(settingsSector, target, number);
         }
     }
     const std::pair<const char*, std::size_t> files[] = {{"m.bin", kMAreaLengthWord},

@@ -2,13 +2,14 @@
 
 #include <sstream>
 
+#include "profile/PageScales.h"
+
 namespace ostra::cli {
 
 namespace {
 
-// The page's percentage of a 0..128 scale: (value * 100) >> 7, unsigned.
 int Percent(std::int32_t value) {
-    return static_cast<int>((static_cast<std::uint32_t>(value) * 100U) >> 7);
+    return static_cast<int>(LevelPercent(value));
 }
 
 const char* OnOff(bool on) {
@@ -18,24 +19,21 @@ const char* OnOff(bool on) {
 }  // namespace
 
 ProfileDescription Describe(const ProfileRecord& r) {
-    static const char* const kSizes[] = {"704x288", "352x288", "176x144",
-                                         "704x240", "352x240", "176x120"};
-    static const int kFps[] = {25, 12, 6, 3, 1};
-    static const char* const kCompressions[] = {"Quality", "High", "Low"};
     ProfileDescription d;
     d.number = r[word::ProfileNumber];
     const std::uint32_t size = r.Unsigned(word::FrameSize);
-    d.frameSize = size < 6 ? kSizes[size] : "unknown";
-    d.standard = size < 3 ? "PAL" : (size < 6 ? "NTSC" : "unknown");
-    const std::int32_t compression = r[word::Compression];
-    const std::int32_t group = r[word::CompressionGroup];
-    const long long choice =
-        compression != 0 && group != 0 ? static_cast<long long>(compression) + 3LL * group - 4 : 0;
-    d.compression = choice >= 0 && choice < 3 ? kCompressions[choice] : "none";
-    d.fps = r.Unsigned(word::Fps) < 5 ? kFps[r.Unsigned(word::Fps)] : 0;
+    d.frameSize = size < kFrameSizeLabels.size() ? kFrameSizeLabels[size] : "unknown";
+    d.standard =
+        size < kPalFrameSizes ? "PAL" : (size < kFrameSizeLabels.size() ? "NTSC" : "unknown");
+    const std::int32_t choice = CompressionChoice(r);
+    d.compression = choice >= 0 && static_cast<std::size_t>(choice) < kCompressionLabels.size()
+                        ? kCompressionLabels[static_cast<std::size_t>(choice)]
+                        : "none";
+    const std::uint32_t fps = r.Unsigned(word::Fps);
+    d.fps = fps < kFpsValues.size() ? kFpsValues[fps] : 0;
     d.color = r[word::Color] != 0;
     d.sound = r[word::Sound] != 0;
-    d.sampleRateHz = r[word::SampleRate] == 0 ? 8000 : 16000;
+    d.sampleRateHz = kSampleRatesHz[r[word::SampleRate] == 0 ? 0 : 1];
     d.vas = r[word::Vas] != 0;
     d.vasOnLevelPercent = Percent(r[word::VasOnLevel]);
     d.vasOnTime = r[word::VasOnTime];

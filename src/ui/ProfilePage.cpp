@@ -8,6 +8,7 @@
 
 #include "dialogs/ProfilePageIds.h"
 #include "platform/DisplayText.h"
+#include "profile/PageScales.h"
 
 namespace ostra::ui {
 
@@ -15,15 +16,6 @@ namespace {
 
 using namespace profile_page;
 constexpr int kVasSliders[] = {kVasOnLevel, kVasOffLevel, kVasOnTime, kVasOffTime};
-
-// The level sliders show a 0..100 scale of the 1..129 words: (word * 100) >> 7, unsigned.
-std::uint32_t ScaleDown(std::int32_t word) {
-    return (static_cast<std::uint32_t>(word) * 100U) >> 7;
-}
-
-std::int32_t LevelWord(int position) {
-    return position * 128 / 100 + 1;
-}
 
 // Reads an edit's text as a signed integer the way the dialog manager does: leading spaces,
 // an optional minus, then digits up to the first other character; no digits gives 0.
@@ -110,17 +102,13 @@ void ProfilePage::RecordToPage(const ProfileRecord& r) {
     Controls().SetText(kProfileName, number < ProfileNames.size()
                                          ? ProfileNames[number]
                                          : "Profile" + std::to_string(r[word::ProfileNumber]));
-    const std::int32_t compression = r[word::Compression];
-    const std::int32_t group = r[word::CompressionGroup];
-    const std::int32_t compressionChoice =
-        compression != 0 && group != 0 ? compression + 3 * group - 4 : 0;
     vasFlag_ = r[word::Vas];
     motionFlag_ = r[word::Motion];
     EnableVasSliders(vasFlag_ != 0);
 
     Controls().SetChoice(kFrameSizeGroup, r[word::FrameSize]);
     Controls().SetChoice(kSampleRateGroup, r[word::SampleRate]);
-    Controls().SetChoice(kCompressionGroup, compressionChoice);
+    Controls().SetChoice(kCompressionGroup, CompressionChoice(r));
     Controls().SetChoice(kFpsGroup, r[word::Fps]);
     Controls().SetChoice(kRecordTypeGroup, r[word::RecordType]);
     Controls().SetChecked(kManual, true);
@@ -138,10 +126,10 @@ void ProfilePage::RecordToPage(const ProfileRecord& r) {
     SetSlider(kSensitivity, r[word::Sensitivity]);
     EnableMotionControls(motionFlag_ != 0, false);
     Controls().Get<QLineEdit>(kWriteTime)->setText(QString::number(r[word::WriteTime]));
-    SetLabel(kSensitivityValue, ScaleDown(r[word::Sensitivity]), true);
+    SetLabel(kSensitivityValue, LevelPercent(r[word::Sensitivity]), true);
 
-    const auto onLevel = static_cast<std::int32_t>(ScaleDown(r[word::VasOnLevel]));
-    const auto offLevel = static_cast<std::int32_t>(ScaleDown(r[word::VasOffLevel]));
+    const auto onLevel = static_cast<std::int32_t>(LevelPercent(r[word::VasOnLevel]));
+    const auto offLevel = static_cast<std::int32_t>(LevelPercent(r[word::VasOffLevel]));
     SetSlider(kVasOnLevel, onLevel);
     SetSlider(kVasOffLevel, offLevel);
     SetSlider(kVasOnTime, r[word::VasOnTime]);
@@ -161,10 +149,7 @@ void ProfilePage::PageToRecord(ProfileRecord& r) {
     r[word::VasOnTime] = SliderPosition(kVasOnTime);
     r[word::FrameSize] = Controls().Choice(kFrameSizeGroup);
     r[word::SampleRate] = Controls().Choice(kSampleRateGroup);
-    // None checked (-1) gives Compression 0 and CompressionGroup 1: signed, truncating.
-    const int compressionChoice = Controls().Choice(kCompressionGroup);
-    r[word::Compression] = compressionChoice % 3 + 1;
-    r[word::CompressionGroup] = compressionChoice / 3 + 1;
+    SetCompressionChoice(r, Controls().Choice(kCompressionGroup));
     r[word::Fps] = Controls().Choice(kFpsGroup);
     r[word::RecordType] = Controls().Choice(kRecordTypeGroup);
     r[word::Vas] = vasFlag_;
@@ -211,7 +196,7 @@ void ProfilePage::OnHScroll(int sliderId) {
             SetLabel(kVasOffTimeValue, position);
             break;
         case kSensitivity:
-            SetLabel(kSensitivityValue, position * 100 / 128, true);
+            SetLabel(kSensitivityValue, LevelPercent(position), true);
             break;
         default:
             break;

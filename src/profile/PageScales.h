@@ -1,0 +1,37 @@
+#pragma once
+
+// How the profile page and the command-line description show a record's words, so that both
+// say the same thing: the level scale, the compression choice, the size and frame-rate labels.
+
+#include <array>
+#include <cstdint>
+
+#include "profile/ProfileRecord.h"
+
+namespace ostra {
+
+// Levels and the motion sensitivity are words of 1..129 (sensitivity 2..128) shown as 0..100:
+// (word * 100) >> 7, read as unsigned, as the page always has.
+std::uint32_t LevelPercent(std::int32_t word);
+// The word a level slider at percent stands for: the inverse of LevelPercent, one above.
+std::int32_t LevelWord(int percent);
+
+// The page's three compression buttons stand for the pair (Compression, CompressionGroup):
+// choice = Compression + 3 * CompressionGroup - 4, and 0 when either word is 0.
+std::int32_t CompressionChoice(const ProfileRecord& r);
+// The inverse; no button checked (-1) gives Compression 0 and CompressionGroup 1 (signed,
+// truncating division).
+void SetCompressionChoice(ProfileRecord& r, int choice);
+
+// The labels of the page's buttons, in the order of the words' values.
+inline constexpr std::array<const char*, 6> kFrameSizeLabels = {"704x288", "352x288", "176x144",
+                                                                "704x240", "352x240", "176x120"};
+inline constexpr std::size_t kPalFrameSizes = 3;  // the first three are PAL, the rest NTSC
+inline constexpr std::array<const char*, 5> kFpsLabels = {"25", "12", "6", "3", "1"};
+inline constexpr std::array<int, 5> kFpsValues = {25, 12, 6, 3, 1};
+inline constexpr std::array<const char*, 3> kCompressionLabels = {"Quality", "High", "Low"};
+inline constexpr std::array<const char*, 2> kSampleRateLabels = {"8 kHz", "16 kHz"};
+inline constexpr std::array<int, 2> kSampleRatesHz = {8000, 16000};
+inline constexpr std::array<const char*, 2> kRecordTypeLabels = {"Circular", "Linear"};
+
+}  // namespace ostra
