@@ -42,8 +42,61 @@ std::string WorkingDirectory() {
 
 }  // namespace
 
+class MainDialog::CoreAdapter : public TextTarget, public CardWriterHost {
+  public:
+    explicit CoreAdapter(MainDialog& dialog) : d_(dialog) {}
+
+    // TextTarget: config.ini's texts.
+    void SetCaption(const std::string& text) override { d_.setWindowTitle(ToDisplay(text)); }
+    void SetControlText(Dialog dialog, int id, const std::string& text) override {
+        if (dialog == Dialog::Main) {
+            d_.Controls().SetText(id, text);
+        } else if (d_.page_ != nullptr) {
+            d_.page_->Controls().SetText(id, text);
+        }
+    }
+    void SetTabText(int index, const std::string& text) override {
+        if (d_.tabBar_ != nullptr) {
+            d_.tabBar_->setTabText(index, ToDisplay(text));
+        }
+    }
+    void SetProfileName(int index, const std::string& text) override {
+        if (d_.page_ != nullptr) {
+            d_.page_->ProfileNames[static_cast<std::size_t>(index)] = text;
+        }
+    }
+
+    // CardWriterHost: what the writer asks of the window.
+    void StoreCurrentPage(ProfileTable& table) override {
+        d_.page_->PageToRecord(table[static_cast<std::size_t>(d_.CurrentTab())]);
+    }
+    ClockFields Clock() override {
+        const QTime time = d_.Controls().Get<QTimeEdit>(kTime)->time();
+        const QDate date = d_.Controls().Get<QDateEdit>(kDate)->date();
+        return ClockFields{date.year(), date.month(),  date.day(),
+                           time.hour(), time.minute(), time.second()};
+    }
+    WriterControls ExchangeControls() override {
+        WriterControls c;
+        c.CorrectionText = FromDisplay(d_.Controls().Get<QLineEdit>(kCorrection)->text());
+        c.CorrectionPlus = d_.correctionPlus_;
+        c.SynchronizeTime = d_.Controls().Checked(kSynchronizeTime);
+        c.IncludeFirmware = d_.Controls().Checked(kIncludeFirmware);
+        return c;
+    }
+    void WriteSucceeded() override {
+        d_.Controls().Control(kProgress)->hide();
+        d_.Controls().Control(kInitCard)->setEnabled(true);
+    }
+
+  private:
+    MainDialog& d_;
+};
+
 MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
-    : QDialog(parent), services_(std::move(services)) {
+    : QDialog(parent),
+      services_(std::move(services)),
+      adapter_(std::make_unique<CoreAdapter>(*this)) {
     if (services_.dialogs == nullptr) {
         ownDialogs_ = std::make_unique<QtUserDialogs>(this);
         services_.dialogs = ownDialogs_.get();
@@ -56,7 +109,7 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
         services_.findDrives = [] { return FindRemovableDrives(); };
     }
     // Taken once: later file dialogs and writes do not move it.
-    StartupDir = services_.startupDir.empty() ? WorkingDirectory() : services_.startupDir;
+    startupDir_ = services_.startupDir.empty() ? WorkingDirectory() : services_.startupDir;
 
     controls_ = std::make_unique<TemplateWidgets>(MainDialogTemplate(), this);
     setFixedSize(controls_->DialogSize());
@@ -87,22 +140,22 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
         });
     }
 
-    LoadProfileImage(StartupDir + "def.bin", 0, 7);
+    LoadProfileImage(startupDir_ + "def.bin", 0, 7);
     OnInitDialog();
 }
 
 MainDialog::~MainDialog() = default;
 
 bool MainDialog::OnInitDialog() {
-    const std::string configPath = StartupDir + "config.ini";
+    const std::string configPath = startupDir_ + "config.ini";
     ApplyTextOverrides(configPath, false);
     // The About entry is built from the text as the first pass left it.
-    aboutEntry_ = !Settings.AboutMenuText.empty();
+    aboutEntry_ = !settings_.AboutMenuText.empty();
     if (aboutEntry_) {
-        AddAboutToSystemMenu(this, ToDisplay(Settings.AboutMenuText));
+        AddAboutToSystemMenu(this, ToDisplay(settings_.AboutMenuText));
     }
     setWindowIcon(AppIcon());
-    CloseNotRequested = true;
+    closeNotRequested_ = true;
 
     QWidget* tabControl = Controls().Control(kTabs);
     auto* frame = new QFrame(tabControl);
@@ -119,7 +172,7 @@ bool MainDialog::OnInitDialog() {
     page_ = new ProfilePage(tabControl);
     page_->OnInitDialog();
     ApplyTextOverrides(configPath, true);
-    page_->RecordToPage(Table[0]);
+    page_->RecordToPage(table_[0]);
     page_->move(10, 30);
     page_->show();
     // The page follows the tabs: the outgoing profile is stored, the incoming one shown.
@@ -136,17 +189,13 @@ int MainDialog::CurrentTab() const {
     return tabBar_->currentIndex();
 }
 
-void MainDialog::SelectTab(int index) {
-    tabBar_->setCurrentIndex(index);
-}
-
 void MainDialog::OnTabSelChange(int index) {
     if (index < 0) {
         return;
     }
-    page_->PageToRecord(Table[static_cast<std::size_t>(currentTab_)]);
+    page_->PageToRecord(table_[static_cast<std::size_t>(currentTab_)]);
     currentTab_ = index;
-    page_->RecordToPage(Table[static_cast<std::size_t>(index)]);
+    page_->RecordToPage(table_[static_cast<std::size_t>(index)]);
 }
 
 bool MainDialog::Guarded(const std::function<bool()>& step) {
@@ -164,8 +213,8 @@ bool MainDialog::WriteCardImage(const std::string& path, bool ForCard) {
     writing_ = true;
     const bool written = Guarded([&] {
         CardWriterContext context{
-            Table, Settings, StartupDir, CloseNotRequested, *services_.dialogs, *services_.files,
-            *this};
+            table_,           settings_, startupDir_, closeNotRequested_, *services_.dialogs,
+            *services_.files, *adapter_};
         return ostra::WriteCardImage(context, path, ForCard);
     });
     writing_ = false;
@@ -178,11 +227,12 @@ bool MainDialog::WriteCardImage(const std::string& path, bool ForCard) {
 
 bool MainDialog::LoadProfileImage(const std::string& path, unsigned first, unsigned last) {
     return Guarded(
-        [&] { return ostra::LoadProfileImage(path, first, last, Table, *services_.dialogs); });
+        [&] { return ostra::LoadProfileImage(path, first, last, table_, *services_.dialogs); });
 }
 
 bool MainDialog::ApplyTextOverrides(const std::string& path, bool AllSections) {
-    return Guarded([&] { return ostra::ApplyTextOverrides(path, AllSections, *this, Settings); });
+    return Guarded(
+        [&] { return ostra::ApplyTextOverrides(path, AllSections, *adapter_, settings_); });
 }
 
 void MainDialog::FillDriveList(const std::vector<std::string>& drives) {
@@ -216,18 +266,18 @@ void MainDialog::OnInitCard() {
     const bool typedAway = selected >= 0 && list->currentText() != list->itemText(selected);
     const QVariant drive = selected >= 0 ? list->itemData(selected) : QVariant();
     if (selected < 0 || typedAway || !drive.isValid()) {
-        services_.dialogs->Show(Settings.Messages.ErrInitNoCard);
+        services_.dialogs->Show(settings_.Messages.ErrInitNoCard);
         return;
     }
     const std::string path = drive.toByteArray().toStdString() + "record.bin";
-    if (!services_.dialogs->AskYesNo(Settings.Messages.Warning1)) {
+    if (!services_.dialogs->AskYesNo(settings_.Messages.Warning1)) {
         return;
     }
     WriteCardImage(path, true);
 }
 
 void MainDialog::OnSaveProfiles() {
-    StoreCurrentPage(Table);
+    adapter_->StoreCurrentPage(table_);
     if (const std::optional<std::string> path = services_.dialogs->AskSavePath("*.bin")) {
         WriteCardImage(*path, false);
     }
@@ -238,24 +288,24 @@ void MainDialog::OnLoadProfiles() {
         LoadProfileImage(*path, 0, 7);
     }
     // Shown also after Cancel: edits not stored yet give way to the table.
-    page_->RecordToPage(Table[static_cast<std::size_t>(CurrentTab())]);
+    page_->RecordToPage(table_[static_cast<std::size_t>(CurrentTab())]);
 }
 
 void MainDialog::OnResetProfiles() {
     // From the start-up folder, wherever a write or a file dialog has moved the working one.
-    LoadProfileImage(StartupDir + "def.bin", 0, 7);
-    page_->RecordToPage(Table[static_cast<std::size_t>(CurrentTab())]);
+    LoadProfileImage(startupDir_ + "def.bin", 0, 7);
+    page_->RecordToPage(table_[static_cast<std::size_t>(CurrentTab())]);
 }
 
 void MainDialog::OnSignButton() {
-    CorrectionPlus = !CorrectionPlus;
-    Controls().SetText(kSign, QString::fromLatin1(CorrectionPlus ? "+" : "-"));
+    correctionPlus_ = !correctionPlus_;
+    Controls().SetText(kSign, QString::fromLatin1(correctionPlus_ ? "+" : "-"));
     Controls().Control(kSign)->setAccessibleName(
-        CorrectionPlus ? QStringLiteral("Correction plus") : QStringLiteral("Correction minus"));
+        correctionPlus_ ? QStringLiteral("Correction plus") : QStringLiteral("Correction minus"));
 }
 
 std::unique_ptr<AboutDialog> MainDialog::MakeAboutDialog() {
-    return std::make_unique<AboutDialog>(Settings.AboutMenuText, StartupDir + "config.ini", this);
+    return std::make_unique<AboutDialog>(settings_.AboutMenuText, startupDir_ + "config.ini", this);
 }
 
 void MainDialog::OpenAbout() {
@@ -267,12 +317,12 @@ void MainDialog::ShowContextMenu(const QPoint& at) {
         return;
     }
     QMenu menu(this);
-    menu.addAction(ToDisplay(Settings.AboutMenuText), this, &MainDialog::OpenAbout);
+    menu.addAction(ToDisplay(settings_.AboutMenuText), this, &MainDialog::OpenAbout);
     menu.exec(mapToGlobal(at));
 }
 
 void MainDialog::closeEvent(QCloseEvent* event) {
-    CloseNotRequested = false;
+    closeNotRequested_ = false;
     if (writing_) {
         // A message box of the write is open: the window closes once the write has ended.
         closeAfterWrite_ = true;
@@ -299,55 +349,6 @@ void MainDialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void MainDialog::SetCaption(const std::string& text) {
-    setWindowTitle(ToDisplay(text));
-}
-
-void MainDialog::SetControlText(Dialog dialog, int id, const std::string& text) {
-    if (dialog == Dialog::Main) {
-        Controls().SetText(id, text);
-    } else if (page_ != nullptr) {
-        page_->Controls().SetText(id, text);
-    }
-}
-
-void MainDialog::SetTabText(int index, const std::string& text) {
-    if (tabBar_ != nullptr) {
-        tabBar_->setTabText(index, ToDisplay(text));
-    }
-}
-
-void MainDialog::SetProfileName(int index, const std::string& text) {
-    if (page_ != nullptr) {
-        page_->ProfileNames[static_cast<std::size_t>(index)] = text;
-    }
-}
-
-void MainDialog::StoreCurrentPage(ProfileTable& table) {
-    page_->PageToRecord(table[static_cast<std::size_t>(CurrentTab())]);
-}
-
-ClockFields MainDialog::Clock() {
-    const QTime time = Controls().Get<QTimeEdit>(kTime)->time();
-    const QDate date = Controls().Get<QDateEdit>(kDate)->date();
-    return ClockFields{date.year(), date.month(),  date.day(),
-                       time.hour(), time.minute(), time.second()};
-}
-
-WriterControls MainDialog::ExchangeControls() {
-    WriterControls c;
-    c.CorrectionText = FromDisplay(Controls().Get<QLineEdit>(kCorrection)->text());
-    c.CorrectionPlus = CorrectionPlus;
-    c.SynchronizeTime = Controls().Checked(kSynchronizeTime);
-    c.IncludeFirmware = Controls().Checked(kIncludeFirmware);
-    return c;
-}
-
-void MainDialog::WriteSucceeded() {
-    Controls().Control(kProgress)->hide();
-    Controls().Control(kInitCard)->setEnabled(true);
 }
 
 }  // namespace ostra::ui

@@ -30,68 +30,65 @@ struct MainDialogServices {
 };
 
 // The main window (template 102): owns the profile table, the texts and settings from
-// config.ini, the start-up directory and the one profile page, and runs every command.
-class MainDialog : public QDialog, public TextTarget, public CardWriterHost {
+// config.ini, the start-up directory and the one profile page, and runs every command. Its
+// public face is what callers and tests read; the commands run from its buttons.
+class MainDialog : public QDialog {
     Q_OBJECT
 
   public:
     explicit MainDialog(MainDialogServices services = {}, QWidget* parent = nullptr);
     ~MainDialog() override;
 
-    // Commands.
-    void OnInitCard();
-    void OnSaveProfiles();
-    void OnLoadProfiles();
-    void OnResetProfiles();
-    void OnSignButton();
+    const ProfileTable& Table() const { return table_; }  // slot = tab index, editing form
+    const InterfaceSettings& Settings() const { return settings_; }
+    const std::string& StartupDir() const { return startupDir_; }
     // The About entry (command 16); none exists while AboutMenuText is empty.
     bool HasAboutEntry() const { return aboutEntry_; }
-    void OpenAbout();
     std::unique_ptr<AboutDialog> MakeAboutDialog();
-    // Fills the drive list anew, keeping the selected drive when it is still there.
-    void RefreshDriveList();
 
-    bool WriteCardImage(const std::string& path, bool ForCard);
-    bool LoadProfileImage(const std::string& path, unsigned first, unsigned last);
-    bool ApplyTextOverrides(const std::string& path, bool AllSections);
-    void FillDriveList(const std::vector<std::string>& drives);
-
-    int CurrentTab() const;
-    void SelectTab(int index);
     TemplateWidgets& Controls() { return *controls_; }
     ProfilePage& Page() { return *page_; }
     QTabBar& Tabs() { return *tabBar_; }
-
-    ProfileTable Table;  // slot = tab index, editing form
-    InterfaceSettings Settings;
-    std::string StartupDir;
-    bool CloseNotRequested = true;
-    bool CorrectionPlus = true;
-
-    // TextTarget
-    void SetCaption(const std::string& text) override;
-    void SetControlText(Dialog dialog, int id, const std::string& text) override;
-    void SetTabText(int index, const std::string& text) override;
-    void SetProfileName(int index, const std::string& text) override;
-    // CardWriterHost
-    void StoreCurrentPage(ProfileTable& table) override;
-    ClockFields Clock() override;
-    WriterControls ExchangeControls() override;
-    void WriteSucceeded() override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
-  private:
-    bool OnInitDialog();
+  private slots:
+    void OnInitCard();
+    void OnSaveProfiles();
+    void OnLoadProfiles();
+    void OnResetProfiles();
+    void OnSignButton();
     void OnTabSelChange(int index);
+    // Fills the drive list anew, keeping the selected drive when it is still there.
+    void RefreshDriveList();
+    void OpenAbout();
     void ShowContextMenu(const QPoint& at);
+
+  private:
+    // What the main window gives the core: the target of config.ini's texts and the writer's
+    // host (page, clock, control values, success).
+    class CoreAdapter;
+
+    bool OnInitDialog();
+    bool WriteCardImage(const std::string& path, bool ForCard);
+    bool LoadProfileImage(const std::string& path, unsigned first, unsigned last);
+    bool ApplyTextOverrides(const std::string& path, bool AllSections);
+    void FillDriveList(const std::vector<std::string>& drives);
+    int CurrentTab() const;
     // Runs a command step; an I/O error ends it with a message naming the file and the reason.
     bool Guarded(const std::function<bool()>& step);
 
+    ProfileTable table_;
+    InterfaceSettings settings_;
+    std::string startupDir_;
+    bool closeNotRequested_ = true;
+    bool correctionPlus_ = true;
+
     MainDialogServices services_;
+    std::unique_ptr<CoreAdapter> adapter_;
     std::unique_ptr<UserDialogs> ownDialogs_;
     std::unique_ptr<FileSystem> ownFiles_;
     std::unique_ptr<TemplateWidgets> controls_;

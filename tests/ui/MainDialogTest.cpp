@@ -28,9 +28,9 @@ TEST_F(UiTest, StartsWithTemplateTextsWithoutConfig) {
     EXPECT_EQ(PageText(profile_page::kProfileName), "Profile0");
     EXPECT_EQ(PageText(profile_page::kVasOnLevelLabel), "Порог срабатывания:");
     EXPECT_TRUE(d.HasAboutEntry());
-    EXPECT_EQ(d.Settings, InterfaceSettings{});
+    EXPECT_EQ(d.Settings(), InterfaceSettings{});
     // No def.bin: built-in profiles, silently.
-    EXPECT_EQ(d.Table[5], MakeBuiltInProfile(5));
+    EXPECT_EQ(d.Table()[5], MakeBuiltInProfile(5));
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(Main().Get<QComboBox>(main_dialog::kDriveList)->currentText(), "Empty");
     EXPECT_EQ(Main().Get<QLineEdit>(main_dialog::kCorrection)->text(), "0");
@@ -50,29 +50,29 @@ TEST_F(UiTest, StartsWithConfigTextsAndDefaultProfiles) {
     EXPECT_EQ(d.Tabs().tabText(2), "Night");
     EXPECT_EQ(PageText(profile_page::kSizeBox), "Picture");
     EXPECT_FALSE(d.HasAboutEntry());
-    EXPECT_EQ(d.Settings.Messages.ErrInitNoCard, "Insert a card");
-    EXPECT_EQ(d.Settings.Device.VccControl, 4U);
-    EXPECT_EQ(d.Table[3][word::FrameSize], test::PageRecord(3)[word::FrameSize]);
-    d.SelectTab(2);
+    EXPECT_EQ(d.Settings().Messages.ErrInitNoCard, "Insert a card");
+    EXPECT_EQ(d.Settings().Device.VccControl, 4U);
+    EXPECT_EQ(d.Table()[3][word::FrameSize], test::PageRecord(3)[word::FrameSize]);
+    d.Tabs().setCurrentIndex(2);
     EXPECT_EQ(PageText(profile_page::kProfileName), "Night");  // ProfileNumber 2
 }
 
 TEST_F(UiTest, TabSwitchStoresOutgoingAndShowsIncoming) {
     ui::MainDialog& d = Open();
-    d.SelectTab(1);
+    d.Tabs().setCurrentIndex(1);
     const bool colour = Page().Checked(profile_page::kColor);
     Click(Page(), profile_page::kColor);
     Click(Page(), profile_page::kNtsc176);  // 176x120
-    d.SelectTab(4);
-    EXPECT_EQ(d.Table[1][word::Color], colour ? 0 : 1);
-    EXPECT_EQ(d.Table[1][word::FrameSize], 5);
+    d.Tabs().setCurrentIndex(4);
+    EXPECT_EQ(d.Table()[1][word::Color], colour ? 0 : 1);
+    EXPECT_EQ(d.Table()[1][word::FrameSize], 5);
     EXPECT_EQ(PageText(profile_page::kProfileName), "Profile4");
-    EXPECT_EQ(Page().Checked(profile_page::kColor), d.Table[4][word::Color] != 0);
+    EXPECT_EQ(Page().Checked(profile_page::kColor), d.Table()[4][word::Color] != 0);
 }
 
 TEST_F(UiTest, InitCardWithoutCard) {
-    ui::MainDialog& d = Open();
-    d.OnInitCard();
+    Open();
+    Click(Main(), main_dialog::kInitCard);
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"No card present !!!!"});
     EXPECT_TRUE(dialogs.asked.empty());
 }
@@ -88,14 +88,14 @@ TEST_F(UiTest, InitCardAsksAndWritesToTheSelectedDrive) {
     Click(Main(), main_dialog::kSynchronizeTime);
 
     dialogs.yes = false;
-    d.OnInitCard();
+    Click(Main(), main_dialog::kInitCard);
     EXPECT_EQ(dialogs.asked,
               std::vector<std::string>{"Device must be formatted !!! \n Continue? "});
     EXPECT_FALSE(std::filesystem::exists(card.File("record.bin")));
 
     dialogs.yes = true;
     Click(Page(), profile_page::kColor);  // an edit that no tab switch stored
-    d.OnInitCard();
+    Click(Main(), main_dialog::kInitCard);
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"Initialization successfully complete"});
     const auto image = ReadBytes(card.File("record.bin"));
     ASSERT_EQ(image.size(), 7680U);
@@ -106,7 +106,7 @@ TEST_F(UiTest, InitCardAsksAndWritesToTheSelectedDrive) {
     ProfileTable loaded;
     test::RecordingNotifier quiet;
     ASSERT_TRUE(ostra::LoadProfileImage(card.File("record.bin"), 0, 7, loaded, quiet));
-    EXPECT_EQ(loaded[0][word::Color], d.Table[0][word::Color]);
+    EXPECT_EQ(loaded[0][word::Color], d.Table()[0][word::Color]);
     EXPECT_NE(loaded[0][word::Color], MakeBuiltInProfile(0)[word::Color]);
     EXPECT_EQ(files.leftToRoot, 1);
 }
@@ -115,9 +115,10 @@ TEST_F(UiTest, CloseRequestDuringWriteDropsTheSuccessMessage) {
     drives = {card.File("")};
     ui::MainDialog& d = Open();
     d.show();
-    d.Table[6][word::Fps] = 9;  // the conversion complains during the write
+    // No frame rate chosen on the page: the conversion complains during the write.
+    Page().SetChoice(profile_page::kFpsGroup, -1);
     dialogs.onShow = [&d](const std::string&) { d.close(); };
-    d.OnInitCard();
+    Click(Main(), main_dialog::kInitCard);
     EXPECT_EQ(dialogs.shown,
               std::vector<std::string>{"Type of fps error in function ConvertToSave"});
     EXPECT_EQ(ReadBytes(card.File("record.bin")).size(), 7680U);
@@ -127,12 +128,12 @@ TEST_F(UiTest, CloseRequestDuringWriteDropsTheSuccessMessage) {
 TEST_F(UiTest, SaveLoadAndReset) {
     WriteBytes(startup.File("def.bin"), test::ProfileFileBytes());
     ui::MainDialog& d = Open();
-    const ProfileTable fromDef = d.Table;
+    const ProfileTable fromDef = d.Table();
 
     // Save: the page is stored first, then the file written without a success message.
     Click(Page(), profile_page::kFps6);  // 6 fps on profile 0
     dialogs.savePath = card.File("mine.bin");
-    d.OnSaveProfiles();
+    Click(Main(), main_dialog::kSaveProfiles);
     EXPECT_EQ(dialogs.fileDialogs, std::vector<std::string>{"save *.bin"});
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(ReadBytes(card.File("mine.bin")).size(), 6144U);
@@ -140,22 +141,22 @@ TEST_F(UiTest, SaveLoadAndReset) {
     // Load, then Cancel: an unstored edit gives way to the table either way.
     Click(Page(), profile_page::kFps1);  // 1 fps, not stored
     dialogs.openPath.reset();
-    d.OnLoadProfiles();
+    Click(Main(), main_dialog::kLoadProfiles);
     EXPECT_TRUE(Page().Checked(profile_page::kFps6));
     Click(Page(), profile_page::kFps1);
     dialogs.openPath = card.File("mine.bin");
-    d.OnLoadProfiles();
+    Click(Main(), main_dialog::kLoadProfiles);
     EXPECT_TRUE(Page().Checked(profile_page::kFps6));
-    EXPECT_EQ(d.Table[0][word::Fps], 2);
+    EXPECT_EQ(d.Table()[0][word::Fps], 2);
 
     // Reset reads the start-up folder's def.bin, even with the working folder elsewhere.
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(card.Path());
-    d.OnResetProfiles();
+    Click(Main(), main_dialog::kResetProfiles);
     std::filesystem::current_path(cwd);
-    EXPECT_EQ(d.Table[0][word::Fps], fromDef[0][word::Fps]);
-    EXPECT_EQ(d.Table[0][word::FixedA], 16);  // as def.bin holds it
-    EXPECT_EQ(d.Table[7], fromDef[7]);
+    EXPECT_EQ(d.Table()[0][word::Fps], fromDef[0][word::Fps]);
+    EXPECT_EQ(d.Table()[0][word::FixedA], 16);  // as def.bin holds it
+    EXPECT_EQ(d.Table()[7], fromDef[7]);
 }
 
 TEST_F(UiTest, EscapeClosesWithoutAQuestion) {
@@ -170,9 +171,9 @@ TEST_F(UiTest, EscapeClosesWithoutAQuestion) {
 
 TEST_F(UiTest, WriteErrorIsShownAndTheProgramGoesOn) {
     drives = {card.File("")};
-    ui::MainDialog& d = Open();
+    Open();
     files.failWriteNumber = 3;
-    d.OnInitCard();
+    Click(Main(), main_dialog::kInitCard);
     ASSERT_EQ(dialogs.shown.size(), 1U);
     EXPECT_EQ(dialogs.shown[0],
               "File error: " + card.File("record.bin") + ": No space left on device");
@@ -180,11 +181,11 @@ TEST_F(UiTest, WriteErrorIsShownAndTheProgramGoesOn) {
 }
 
 TEST_F(UiTest, DriveListIsFilledAgainOnOpening) {
-    ui::MainDialog& d = Open();
+    Open();
     auto* list = Main().Get<QComboBox>(main_dialog::kDriveList);
     EXPECT_EQ(list->count(), 1);
     drives = {"/media/b/", "/media/a/"};
-    d.RefreshDriveList();
+    OpenDriveList();
     EXPECT_EQ(list->itemText(0), "/media/a/");
     EXPECT_EQ(list->itemText(1), "/media/b/");
     list->setCurrentIndex(1);
@@ -195,7 +196,7 @@ TEST_F(UiTest, DriveListIsFilledAgainOnOpening) {
     list->hidePopup();
     // Typing a text that names no entry is no selection.
     list->setEditText("/elsewhere/");
-    d.OnInitCard();
+    Click(Main(), main_dialog::kInitCard);
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"No card present !!!!"});
 }
 
@@ -235,9 +236,9 @@ TEST_F(UiTest, MessageJoinsCodePageTextAndUnicodePath) {
     // Warning3 = "Нет файла " in code page 1251 bytes.
     WriteText(folder.File("config.ini"),
               "[Messages]\r\nWarning3=\xCD\xE5\xF2 \xF4\xE0\xE9\xEB\xE0 \r\n");
-    ui::MainDialog& d = Open(folder.File(""));
+    Open(folder.File(""));
     dialogs.savePath = card.File("mine.bin");
-    d.OnSaveProfiles();
+    Click(Main(), main_dialog::kSaveProfiles);
     ASSERT_EQ(dialogs.displayed.size(), 1U);
     EXPECT_EQ(dialogs.displayed[0],
               QStringLiteral("Нет файла ") + QString::fromUtf8(folder.File("SecFlow.bin")));

@@ -93,6 +93,12 @@ class UiTest : public ::testing::Test {
     void Click(ui::TemplateWidgets& controls, int id) {
         controls.Get<QAbstractButton>(id)->click();
     }
+    // The user opens the drive list (and closes it again).
+    void OpenDriveList() {
+        auto* list = Main().Get<QComboBox>(main_dialog::kDriveList);
+        list->showPopup();
+        list->hidePopup();
+    }
 
     TempDir startup;
     TempDir card;
