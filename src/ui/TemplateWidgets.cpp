@@ -54,73 +54,137 @@ Qt::Alignment AlignmentOf(unsigned style) {
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-QWidget* MakeWidget(const ControlSpec& c, QWidget* parent, const DialogUnits& units) {
-    const QString text = QString::fromUtf8(c.text);
-    switch (c.kind) {
-        case ControlKind::Static: {
-            auto* label = new QLabel(text, parent);
-            label->setTextFormat(Qt::PlainText);
-            label->setAlignment((c.style & kWrap) != 0 ? Qt::AlignLeft | Qt::AlignTop
-                                                       : AlignmentOf(c.style));
-            label->setWordWrap((c.style & kWrap) != 0);
-            return label;
-        }
-        case ControlKind::GroupBox:
-            return new QGroupBox(text, parent);
-        case ControlKind::PushButton:
-        case ControlKind::DefaultPushButton: {
-            auto* button = new QPushButton(text, parent);
-            button->setAutoDefault(false);
-            button->setDefault(c.kind == ControlKind::DefaultPushButton);
-            return button;
-        }
-        case ControlKind::CheckBox:
-            return new QCheckBox(text, parent);
-        case ControlKind::Radio:
-            return new QRadioButton(text, parent);
-        case ControlKind::Edit: {
-            auto* edit = new QLineEdit(parent);
-            edit->setAlignment(AlignmentOf(c.style));
-            if ((c.style & kDigitsOnly) != 0) {
-                edit->setValidator(new QRegularExpressionValidator(
-                    QRegularExpression(QStringLiteral("[0-9]*")), edit));
-            }
-            return edit;
-        }
-        case ControlKind::DropDown: {
-            auto* combo = new DriveComboBox(parent);
-            combo->setEditable(true);
-            combo->setInsertPolicy(QComboBox::NoInsert);
-            return combo;
-        }
-        case ControlKind::Progress:
-            return new QProgressBar(parent);
-        case ControlKind::Slider:
-            return new QSlider(Qt::Horizontal, parent);
-        case ControlKind::TimePicker: {
-            auto* time = new QTimeEdit(QTime::currentTime(), parent);
-            time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-            time->setAlignment(AlignmentOf(c.style));
-            return time;
-        }
-        case ControlKind::DatePicker: {
-            auto* date = new QDateEdit(QDate::currentDate(), parent);
-            // The recorder's clock keeps the year within its century; the calendar of the
-            // local time covers 1970 to 3000.
-            date->setDateRange(QDate(1970, 1, 1), QDate(3000, 12, 31));
-            date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-            date->setAlignment(AlignmentOf(c.style));
-            return date;
-        }
-        case ControlKind::Tabs:
-            return new QWidget(parent);
-        case ControlKind::Icon: {
-            auto* icon = new QLabel(parent);
-            icon->setPixmap(AppIcon().pixmap(units.X(c.width), units.X(c.width)));
-            return icon;
-        }
+// One small factory per kind of control.
+QString TextOf(const ControlSpec& c) {
+    return QString::fromUtf8(c.text);
+}
+
+QWidget* MakeStatic(const ControlSpec& c, QWidget* parent, const DialogUnits&) {
+    auto* label = new QLabel(TextOf(c), parent);
+    label->setTextFormat(Qt::PlainText);
+    const bool wrap = (c.style & kWrap) != 0;
+    label->setAlignment(wrap ? Qt::AlignLeft | Qt::AlignTop : AlignmentOf(c.style));
+    label->setWordWrap(wrap);
+    return label;
+}
+
+QWidget* MakeGroupBox(const ControlSpec& c, QWidget* parent, const DialogUnits&) {
+    return new QGroupBox(TextOf(c), parent);
+}
+
+QWidget* MakePushButton(const ControlSpec& c, QWidget* parent, const DialogUnits&) {
+    auto* button = new QPushButton(TextOf(c), parent);
+    button->setAutoDefault(false);
+    button->setDefault(c.kind == ControlKind::DefaultPushButton);
+    return button;
+}
+
+QWidget* MakeCheckBox(const ControlSpec& c, QWidget* parent, const DialogUnits&) {
+    return new QCheckBox(TextOf(c), parent);
+}
+
+QWidget* MakeRadio(const ControlSpec& c, QWidget* parent, const DialogUnits&) {
+    return new QRadioButton(TextOf(c), parent);
+}
+
+QWidget* MakeEdit(const ControlSpec& c, QWidget* parent, const DialogUnits&) {
+    auto* edit = new QLineEdit(parent);
+    edit->setAlignment(AlignmentOf(c.style));
+    if ((c.style & kDigitsOnly) != 0) {
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     }
+    return edit;
+}
+
+QWidget* MakeDropDown(const ControlSpec&, QWidget* parent, const DialogUnits&) {
+    auto* combo = new DriveComboBox(parent);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    return combo;
+}
+
+QWidget* MakeProgress(const ControlSpec&, QWidget* parent, const DialogUnits&) {
+    return new QProgressBar(parent);
+}
+
+QWidget* MakeSlider(const ControlSpec&, QWidget* parent, const DialogUnits&) {
+    return new QSlider(Qt::Horizontal, parent);
+}
+
+QWidget* MakeTimePicker(const ControlSpec& c, QWidget* parent, const DialogUnits&) {
+    auto* time = new QTimeEdit(QTime::currentTime(), parent);
+    time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    time->setAlignment(AlignmentOf(c.style));
+    return time;
+}
+
+QWidget* MakeDatePicker(const ControlSpec& c, QWidget* parent, const DialogUnits&) {
+    auto* date = new QDateEdit(QDate::currentDate(), parent);
+    // The recorder's clock keeps the year within its century; the calendar of the local time
+    // covers 1970 to 3000.
+    date->setDateRange(QDate(1970, 1, 1), QDate(3000, 12, 31));
+    date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    date->setAlignment(AlignmentOf(c.style));
+    return date;
+}
+
+QWidget* MakeTabs(const ControlSpec&, QWidget* parent, const DialogUnits&) {
     return new QWidget(parent);
+}
+
+QWidget* MakeIcon(const ControlSpec& c, QWidget* parent, const DialogUnits& units) {
+    auto* icon = new QLabel(parent);
+    icon->setPixmap(AppIcon().pixmap(units.X(c.width), units.X(c.width)));
+    return icon;
+}
+
+QWidget* MakeWidget(const ControlSpec& c, QWidget* parent, const DialogUnits& units) {
+    using Factory = QWidget* (*)(const ControlSpec&, QWidget*, const DialogUnits&);
+    Factory make = MakeTabs;
+    switch (c.kind) {
+        case ControlKind::Static:
+            make = MakeStatic;
+            break;
+        case ControlKind::GroupBox:
+            make = MakeGroupBox;
+            break;
+        case ControlKind::PushButton:
+        case ControlKind::DefaultPushButton:
+            make = MakePushButton;
+            break;
+        case ControlKind::CheckBox:
+            make = MakeCheckBox;
+            break;
+        case ControlKind::Radio:
+            make = MakeRadio;
+            break;
+        case ControlKind::Edit:
+            make = MakeEdit;
+            break;
+        case ControlKind::DropDown:
+            make = MakeDropDown;
+            break;
+        case ControlKind::Progress:
+            make = MakeProgress;
+            break;
+        case ControlKind::Slider:
+            make = MakeSlider;
+            break;
+        case ControlKind::TimePicker:
+            make = MakeTimePicker;
+            break;
+        case ControlKind::DatePicker:
+            make = MakeDatePicker;
+            break;
+        case ControlKind::Tabs:
+            make = MakeTabs;
+            break;
+        case ControlKind::Icon:
+            make = MakeIcon;
+            break;
+    }
+    return make(c, parent, units);
 }
 
 }  // namespace
