@@ -34,8 +34,7 @@ constexpr std::size_t kFirstFirmwareSector = 11;  // where the m.bin area starts
 // A card ends in three zero sectors after the last system sector; a profile file does not.
 constexpr std::size_t kCardTrailingZeroSectors = 3;
 
-// A profile sector: the record's 24 words in bytes 0 to 95, zeros, and the CRC.
-constexpr std::size_t kProfileRecordBytes = 96;
+// A profile sector: the record's 24 words (kRecordBytes), zeros, and the CRC.
 // Byte 511 of every profile and settings sector holds the CRC-8 of bytes 0 to 510, so that the
 // CRC of a whole sealed sector is 0.
 constexpr std::size_t kCrcByte = kSectorSize - 1;
