@@ -32,6 +32,9 @@ enum Style : unsigned {
     kTabStop = 1U << 5,
     kSorted = 1U << 6,
     kWrap = 1U << 7,  // several lines of text
+    // A value shown beside another control: a screen reader hears its accessible name
+    // followed by the value ("VAS trigger level: 65"), whatever sets the text.
+    kValue = 1U << 8,
 };
 
 // No control id: the control cannot be addressed.

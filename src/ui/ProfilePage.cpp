@@ -50,9 +50,9 @@ ProfilePage::ProfilePage(QWidget* parent) : QWidget(parent) {
     controls_ = std::make_unique<TemplateWidgets>(ProfilePageTemplate(), this);
     resize(controls_->DialogSize());
     setAccessibleName(QStringLiteral("Profile"));
-    connect(Controls().Get<QCheckBox>(kVas), &QCheckBox::clicked, this, [this] { OnVasClicked(); });
-    connect(Controls().Get<QCheckBox>(kMotion), &QCheckBox::clicked, this,
-            [this] { OnMotionClicked(); });
+    connect(Controls().Get<QCheckBox>(kVas), &QCheckBox::toggled, this, &ProfilePage::OnVasToggled);
+    connect(Controls().Get<QCheckBox>(kMotion), &QCheckBox::toggled, this,
+            &ProfilePage::OnMotionToggled);
     for (int id : {kVasOnLevel, kVasOnTime, kVasOffLevel, kVasOffTime, kSensitivity}) {
         connect(Controls().Get<QSlider>(id), &QSlider::valueChanged, this,
                 [this, id] { OnHScroll(id); });
@@ -102,9 +102,7 @@ void ProfilePage::RecordToPage(const ProfileRecord& r) {
     Controls().SetText(kProfileName, number < ProfileNames.size()
                                          ? ProfileNames[number]
                                          : "Profile" + std::to_string(r[word::ProfileNumber]));
-    vasFlag_ = r[word::Vas];
-    motionFlag_ = r[word::Motion];
-    EnableVasSliders(vasFlag_ != 0);
+    EnableVasSliders(r[word::Vas] != 0);
 
     Controls().SetChoice(kFrameSizeGroup, r[word::FrameSize]);
     Controls().SetChoice(kSampleRateGroup, r[word::SampleRate]);
@@ -112,10 +110,10 @@ void ProfilePage::RecordToPage(const ProfileRecord& r) {
     Controls().SetChoice(kFpsGroup, r[word::Fps]);
     Controls().SetChoice(kRecordTypeGroup, r[word::RecordType]);
     Controls().SetChecked(kManual, true);
-    Controls().SetChecked(kVas, vasFlag_ != 0);
+    SetBoxQuietly(kVas, r[word::Vas] != 0);
     Controls().SetChecked(kSound, r[word::Sound] != 0);
     Controls().SetChecked(kColor, r[word::Color] != 0);
-    Controls().SetChecked(kMotion, motionFlag_ != 0);
+    SetBoxQuietly(kMotion, r[word::Motion] != 0);
 
     Controls().Get<QSlider>(kVasOnTime)->setRange(10, 1000);
     Controls().Get<QSlider>(kVasOffTime)->setRange(10, 1000);
@@ -124,7 +122,7 @@ void ProfilePage::RecordToPage(const ProfileRecord& r) {
     Controls().Get<QSlider>(kSensitivity)->setRange(2, 128);
 
     SetSlider(kSensitivity, r[word::Sensitivity]);
-    EnableMotionControls(motionFlag_ != 0, false);
+    EnableMotionControls(r[word::Motion] != 0, false);
     Controls().Get<QLineEdit>(kWriteTime)->setText(QString::number(r[word::WriteTime]));
     SetLabel(kSensitivityValue, LevelPercent(r[word::Sensitivity]), true);
 
@@ -141,8 +139,6 @@ void ProfilePage::RecordToPage(const ProfileRecord& r) {
 }
 
 void ProfilePage::PageToRecord(ProfileRecord& r) {
-    vasFlag_ = Controls().Checked(kVas) ? 1 : 0;
-    motionFlag_ = Controls().Checked(kMotion) ? 1 : 0;
     r[word::VasOnLevel] = LevelWord(SliderPosition(kVasOnLevel));
     r[word::VasOffLevel] = LevelWord(SliderPosition(kVasOffLevel));
     r[word::VasOffTime] = SliderPosition(kVasOffTime);
@@ -152,32 +148,33 @@ void ProfilePage::PageToRecord(ProfileRecord& r) {
     SetCompressionChoice(r, Controls().Choice(kCompressionGroup));
     r[word::Fps] = Controls().Choice(kFpsGroup);
     r[word::RecordType] = Controls().Choice(kRecordTypeGroup);
-    r[word::Vas] = vasFlag_;
+    r[word::Vas] = Controls().Checked(kVas) ? 1 : 0;
     r[word::Sound] = Controls().Checked(kSound) ? 1 : 0;
     r[word::Color] = Controls().Checked(kColor) ? 1 : 0;
-    r[word::Motion] = motionFlag_;
+    r[word::Motion] = Controls().Checked(kMotion) ? 1 : 0;
     r[word::Sensitivity] = SliderPosition(kSensitivity);
     r[word::WriteTime] = ReadSignedInt(Controls().Get<QLineEdit>(kWriteTime)->text());
 }
 
-void ProfilePage::OnVasClicked() {
-    vasFlag_ = vasFlag_ != 0 ? 0 : 1;
-    if (vasFlag_ != 0) {
-        motionFlag_ = 0;
-        Controls().SetChecked(kMotion, false);
-        EnableMotionControls(false, true);
-    }
-    EnableVasSliders(vasFlag_ != 0);
+void ProfilePage::SetBoxQuietly(int id, bool checked) {
+    const QSignalBlocker quiet(Controls().Get<QCheckBox>(id));
+    Controls().SetChecked(id, checked);
 }
 
-void ProfilePage::OnMotionClicked() {
-    motionFlag_ = motionFlag_ != 0 ? 0 : 1;
-    if (motionFlag_ != 0) {
-        vasFlag_ = 0;
-        Controls().SetChecked(kVas, false);
+void ProfilePage::OnVasToggled(bool checked) {
+    if (checked) {
+        SetBoxQuietly(kMotion, false);
+        EnableMotionControls(false, true);
+    }
+    EnableVasSliders(checked);
+}
+
+void ProfilePage::OnMotionToggled(bool checked) {
+    if (checked) {
+        SetBoxQuietly(kVas, false);
         EnableVasSliders(false);
     }
-    EnableMotionControls(motionFlag_ != 0, true);
+    EnableMotionControls(checked, true);
 }
 
 void ProfilePage::OnHScroll(int sliderId) {

@@ -23,8 +23,10 @@ class ProfilePage : public QWidget {
     void RecordToPage(const ProfileRecord& record);
     void PageToRecord(ProfileRecord& record);
 
-    void OnVasClicked();
-    void OnMotionClicked();
+    // The VAS and motion boxes exclude each other. These run on every change of a box (a
+    // click, the keyboard, an assistive tool's toggle action), never on showing a record.
+    void OnVasToggled(bool checked);
+    void OnMotionToggled(bool checked);
     // A slider moved: the label beside it shows the new value.
     void OnHScroll(int sliderId);
 
@@ -38,11 +40,10 @@ class ProfilePage : public QWidget {
     int SliderPosition(int id) const;
     void SetLabel(int id, long long value, bool percent = false);
 
+    // Checks or clears a box without running its handler.
+    void SetBoxQuietly(int id, bool checked);
+
     std::unique_ptr<TemplateWidgets> controls_;
-    // The click handlers toggle these rather than read the boxes; both flip on a click, so
-    // flag and box stay equal.
-    int vasFlag_ = 0;
-    int motionFlag_ = 0;
 };
 
 }  // namespace ostra::ui

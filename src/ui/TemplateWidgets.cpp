@@ -215,6 +215,10 @@ TemplateWidgets::TemplateWidgets(const DialogSpec& layout, QWidget* parent) {
         if (c.id != kNoId) {
             widget->setObjectName(QStringLiteral("control%1").arg(c.id));
             controls_.insert(c.id, widget);
+            if ((c.style & kValue) != 0 && c.accessibleName != nullptr) {
+                valueNames_.insert(c.id, QString::fromUtf8(c.accessibleName));
+                SetText(c.id, TextOf(c));
+            }
         }
         if (c.kind == ControlKind::Radio) {
             QButtonGroup*& group = groups_[c.group];
@@ -236,6 +240,9 @@ void TemplateWidgets::SetText(int id, const std::string& bytes) {
 
 void TemplateWidgets::SetText(int id, const QString& text) {
     QWidget* w = Control(id);
+    if (const auto name = valueNames_.constFind(id); name != valueNames_.constEnd()) {
+        w->setAccessibleName(*name + QStringLiteral(": ") + text);
+    }
     if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {

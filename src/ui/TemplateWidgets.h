@@ -56,6 +56,7 @@ class TemplateWidgets {
   private:
     QHash<int, QWidget*> controls_;
     QHash<int, QButtonGroup*> groups_;
+    QHash<int, QString> valueNames_;  // the names of kValue controls, without their value
     QSize size_;
 };
 

@@ -258,6 +258,26 @@ TEST(DialogTemplates, EveryOverrideNamesAControlOfItsTemplate) {
     EXPECT_EQ(OverriddenControls().size(), 42U);  // 6 on the main window, 36 on the page
 }
 
+// A screen reader hears the numbers the page shows, as they change.
+TEST_F(UiTest, ValueLabelsSayTheirValues) {
+    Open();
+    ProfileRecord r = test::PageRecord(3);
+    r[word::Vas] = 1;
+    r[word::Motion] = 0;
+    dialog->Page().RecordToPage(r);
+    EXPECT_EQ(Page().Control(profile_page::kVasOnTimeValue)->accessibleName(),
+              "VAS activation time: 310");
+    Slider(profile_page::kVasOnLevel)->setValue(65);
+    EXPECT_EQ(Page().Control(profile_page::kVasOnLevelValue)->accessibleName(),
+              "VAS trigger level: 65");
+    Slider(profile_page::kVasOffTime)->setValue(420);
+    EXPECT_EQ(Page().Control(profile_page::kVasOffTimeValue)->accessibleName(),
+              "VAS switch-off time: 420");
+    Slider(profile_page::kSensitivity)->setValue(64);
+    EXPECT_EQ(Page().Control(profile_page::kSensitivityValue)->accessibleName(),
+              "Motion sensitivity: 50%");
+}
+
 TEST_F(UiTest, ControlsHaveAccessibleNames) {
     Open();
     // Controls without a text of their own carry a name that says what they set.

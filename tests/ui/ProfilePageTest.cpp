@@ -1,3 +1,6 @@
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+
 #include "ui/UiFixture.h"
 
 namespace ostra {
@@ -146,6 +149,49 @@ TEST_F(ProfilePageTest, VasAndMotionExcludeEachOther) {
     EXPECT_TRUE(Page().Checked(profile_page::kMotion));
     EXPECT_TRUE(Page().Control(profile_page::kVasOnLevel)->isEnabled());
     EXPECT_TRUE(Page().Control(profile_page::kSensitivity)->isEnabled());
+}
+
+// What a user (or a screen reader) can tell of the VAS and motion rule.
+struct RuleState {
+    bool vas, motion, vasSliders, sensitivity, writeTime;
+    std::int32_t storedVas, storedMotion;
+    bool operator==(const RuleState&) const = default;
+};
+
+// The same page whether a box changes by a click or by an assistive tool's toggle action.
+TEST_F(ProfilePageTest, ToggleActionGivesTheSamePageAsAClick) {
+    auto state = [this] {
+        const ProfileRecord stored = Stored();
+        return RuleState{Page().Checked(profile_page::kVas),
+                         Page().Checked(profile_page::kMotion),
+                         Page().Control(profile_page::kVasOnTime)->isEnabled(),
+                         Page().Control(profile_page::kSensitivity)->isEnabled(),
+                         Page().Control(profile_page::kWriteTime)->isEnabled(),
+                         stored[word::Vas],
+                         stored[word::Motion]};
+    };
+    auto toggle = [this](int id) {
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(Page().Control(id));
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->actionInterface(), nullptr);
+        box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    for (int first : {profile_page::kVas, profile_page::kMotion}) {
+        for (int second : {profile_page::kVas, profile_page::kMotion}) {
+            SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+            ProfileRecord r = test::PageRecord(1);
+            r[word::Vas] = 0;
+            r[word::Motion] = 0;
+            PageView().RecordToPage(r);
+            Click(Page(), first);
+            Click(Page(), second);
+            const RuleState clicked = state();
+            PageView().RecordToPage(r);
+            toggle(first);
+            toggle(second);
+            EXPECT_EQ(state(), clicked);
+        }
+    }
 }
 
 TEST_F(ProfilePageTest, ManualNamesAndWriteTime) {
