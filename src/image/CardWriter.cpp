@@ -100,10 +100,23 @@ bool GatherInputs(CardWriterContext& context, WriteInputs& inputs) {
     return true;
 }
 
+// The image's length in bytes, from what the inputs decided.
+std::uint64_t ImageLength(const WriteInputs& inputs, bool ForCard) {
+    using namespace settings;
+    std::uint64_t sectors = kFirstFirmwareSector + 1 + (ForCard ? kCardTrailingZeroSectors : 0);
+    if (inputs.firmware) {
+        sectors += std::uint64_t{GetWord(inputs.settings.data(), kMAreaLengthWord)} +
+                   GetWord(inputs.settings.data(), kCAreaLengthWord);
+    }
+    return sectors * kSectorSize;
+}
+
 // Sends the whole image to file and returns the digest of what was sent.
 ImageDigest WriteImage(CardWriterContext& context, WriteInputs& inputs, WritableFile& file,
                        bool ForCard) {
-    ImageSink sink(file);
+    // Written and read back: twice the image.
+    const std::uint64_t total = 2 * ImageLength(inputs, ForCard);
+    ImageSink sink(file, [&](std::uint64_t done) { context.Host.Progress(done, total); });
     sink.Put(inputs.profile);
     WriteProfileSectors(context, sink);
     sink.Put(inputs.flow);
@@ -234,7 +247,9 @@ bool WriteCardImage(CardWriterContext& context, const std::string& path, bool Fo
     // The read-back digests the file as it comes from the device and compares it with what
     // was sent.
     const std::unique_ptr<ReadableFile> back = context.Files.OpenReadBack(path);
-    if (!back || !(DigestOf(*back) == written)) {
+    const std::uint64_t length = written.Length();
+    auto readBack = [&](std::uint64_t done) { context.Host.Progress(length + done, 2 * length); };
+    if (!back || !(DigestOf(*back, readBack) == written)) {
         context.Messages.ShowWithPath(texts.Warning2, path);
         return false;
     }

@@ -41,6 +41,12 @@ class CardWriterHost {
     virtual WriterControls ExchangeControls() = 0;
     // Hides the progress bar and enables the InitCard button after a successful write.
     virtual void WriteSucceeded() = 0;
+    // How far the write and its read-back have come, in bytes of both together; called between
+    // batches of sectors, so a window can show it and repaint.
+    virtual void Progress(std::uint64_t done, std::uint64_t total) {
+        (void)done;
+        (void)total;
+    }
 };
 
 // Everything a write works on; the main window owns all of it.

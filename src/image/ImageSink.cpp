@@ -56,6 +56,9 @@ std::uint64_t ImageDigest::Value() const {
 void ImageSink::Put(const std::uint8_t* data, std::size_t size) {
     file_.Write(data, size);
     digest_.Add(data, size);
+    if (progress_) {
+        progress_(digest_.Length());
+    }
 }
 
 void ImageSink::PutArea(ReadableFile* source, std::uint64_t size) {
@@ -76,12 +79,15 @@ void ImageSink::PutArea(ReadableFile* source, std::uint64_t size) {
     }
 }
 
-ImageDigest DigestOf(ReadableFile& file) {
+ImageDigest DigestOf(ReadableFile& file, const ProgressFn& progress) {
     ImageDigest digest;
     std::vector<std::uint8_t> buffer(ImageSink::kChunk);
     while (true) {
         const std::size_t got = file.Read(buffer.data(), buffer.size());
         digest.Add(buffer.data(), got);
+        if (progress) {
+            progress(digest.Length());
+        }
         if (got < buffer.size()) {
             return digest;
         }

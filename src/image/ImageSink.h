@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "image/CardLayout.h"
@@ -29,13 +31,17 @@ class ImageDigest {
     std::size_t pendingSize_ = 0;
 };
 
+// Told how many bytes of a long operation are done, between batches of sectors.
+using ProgressFn = std::function<void(std::uint64_t done)>;
+
 // Sends an image to its file as it is built and keeps its digest for the read-back. Firmware
 // is copied through one reusable buffer, so a large m.bin costs no memory of its size.
 class ImageSink {
   public:
     static constexpr std::size_t kChunk = 1 << 20;
 
-    explicit ImageSink(WritableFile& file) : file_(file) {}
+    explicit ImageSink(WritableFile& file, ProgressFn progress = {})
+        : file_(file), progress_(std::move(progress)) {}
     void Put(const Sector& sector) { Put(sector.data(), sector.size()); }
     void Put(const std::uint8_t* data, std::size_t size);
     // Copies up to `size` bytes of `source` (nullptr: none), then zeros up to `size`.
@@ -44,11 +50,12 @@ class ImageSink {
 
   private:
     WritableFile& file_;
+    ProgressFn progress_;
     ImageDigest digest_;
     std::vector<std::uint8_t> buffer_;
 };
 
 // The digest of everything the file holds.
-ImageDigest DigestOf(ReadableFile& file);
+ImageDigest DigestOf(ReadableFile& file, const ProgressFn& progress = {});
 
 }  // namespace ostra

@@ -25,7 +25,7 @@ const DialogSpec& MainDialogTemplate() {
             {main_dialog::kInitCard, K::PushButton, "InitCard", 297, 7, 75, 15, kTabStop},
             {main_dialog::kDriveList, K::DropDown, "", 376, 8, 36, 72, kTabStop | kSorted, 0,
              "Card drive"},
-            {main_dialog::kProgress, K::Progress, "", 5, 23, 6, 8, kHidden, 0, "Progress"},
+            {main_dialog::kProgress, K::Progress, "", 5, 23, 406, 6, kHidden, 0, "Write progress"},
             {main_dialog::kResetProfiles, K::PushButton, "ResetProfiles", 161, 7, 74, 15, kTabStop},
             {main_dialog::kTime, K::TimePicker, "", 307, 30, 52, 13, kTabStop | kAlignRight, 0,
              "Recorder clock time"},

@@ -1,8 +1,11 @@
 #include "ui/MainDialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFrame>
@@ -87,6 +90,9 @@ class MainDialog::CoreAdapter : public TextTarget, public CardWriterHost {
     void WriteSucceeded() override {
         d_.Controls().Control(kProgress)->hide();
         d_.Controls().Control(kInitCard)->setEnabled(true);
+    }
+    void Progress(std::uint64_t done, std::uint64_t total) override {
+        d_.ShowProgress(done, total);
     }
 
   private:
@@ -209,14 +215,43 @@ bool MainDialog::Guarded(const std::function<bool()>& step) {
     return false;
 }
 
+void MainDialog::SetCommandsEnabled(bool enabled) {
+    for (int id : {kInitCard, kSaveProfiles, kLoadProfiles, kResetProfiles, kDriveList}) {
+        Controls().Control(id)->setEnabled(enabled);
+    }
+    tabBar_->setEnabled(enabled);
+    page_->setEnabled(enabled);
+}
+
+void MainDialog::ShowProgress(std::uint64_t done, std::uint64_t total) {
+    // A write that ends within half a second shows nothing.
+    if (!writeClock_.isValid() || writeClock_.elapsed() < 500 || total == 0) {
+        return;
+    }
+    auto* bar = Controls().Get<QProgressBar>(kProgress);
+    if (bar->isHidden()) {
+        bar->setRange(0, 1000);
+        bar->show();
+    }
+    bar->setValue(static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total));
+    // Paint and the system's own events (a close request among them), but no user input: the
+    // write runs on this thread.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 bool MainDialog::WriteCardImage(const std::string& path, bool ForCard) {
     writing_ = true;
+    writeClock_.start();
+    SetCommandsEnabled(false);
     const bool written = Guarded([&] {
         CardWriterContext context{
             table_,           settings_, startupDir_, closeNotRequested_, *services_.dialogs,
             *services_.files, *adapter_};
         return ostra::WriteCardImage(context, path, ForCard);
     });
+    writeClock_.invalidate();
+    Controls().Control(kProgress)->hide();
+    SetCommandsEnabled(true);
     writing_ = false;
     if (closeAfterWrite_) {
         closeAfterWrite_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,6 +79,11 @@ class MainDialog : public QDialog {
     bool ApplyTextOverrides(const std::string& path, bool AllSections);
     void FillDriveList(const std::vector<std::string>& drives);
     int CurrentTab() const;
+    // The commands (and the tabs and page) are off while a write runs, so that nothing, not
+    // even an assistive tool, starts a second operation inside it.
+    void SetCommandsEnabled(bool enabled);
+    // Shows how far a long write has come and lets the window repaint.
+    void ShowProgress(std::uint64_t done, std::uint64_t total);
     // Runs a command step; an I/O error ends it with a message naming the file and the reason.
     bool Guarded(const std::function<bool()>& step);
 
@@ -97,6 +103,7 @@ class MainDialog : public QDialog {
     int currentTab_ = 0;
     bool aboutEntry_ = false;
     bool writing_ = false;
+    QElapsedTimer writeClock_;
     bool closeAfterWrite_ = false;
 };
 

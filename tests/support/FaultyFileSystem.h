@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <string>
 
 #include "system/IoError.h"
@@ -17,6 +19,7 @@ class FaultyFileSystem : public NativeFileSystem {
     bool flipBitOnReadBack = false;
     int leftToRoot = 0;
     int writes = 0;
+    std::function<void()> onWrite;  // runs before every write, as a slow card would take time
 
     std::unique_ptr<WritableFile> CreateInPlace(const std::string& path) override {
         return Wrap(path, NativeFileSystem::CreateInPlace(path));
@@ -67,6 +70,9 @@ class FaultyFileSystem : public NativeFileSystem {
         File(FaultyFileSystem& owner, std::string path, std::unique_ptr<WritableFile> inner)
             : owner_(owner), path_(std::move(path)), inner_(std::move(inner)) {}
         void Write(const std::uint8_t* data, std::size_t size) override {
+            if (owner_.onWrite) {
+                owner_.onWrite();
+            }
             if (++owner_.writes == owner_.failWriteNumber) {
                 throw IoError(path_, "No space left on device");
             }

@@ -1,8 +1,11 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QProgressBar>
 #include <QTimeEdit>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "config/TextOverrides.h"
 #include "image/ProfileImageLoader.h"
@@ -259,6 +262,41 @@ TEST(DialogTemplates, EveryOverrideNamesAControlOfItsTemplate) {
 }
 
 // A screen reader hears the numbers the page shows, as they change.
+// A slow card: after half a second the progress shows and advances, the window repaints, and
+// no command can start meanwhile; afterwards the commands come back.
+TEST_F(UiTest, LongWriteShowsProgressWithTheCommandsOff) {
+    WriteText(startup.File("v.txt"), "a=1\r\nb=2\r\nc=3\r\n");
+    WriteBytes(startup.File("m.bin"), std::vector<std::uint8_t>(8U << 20, 0x4D));
+    WriteBytes(startup.File("c.bin"), {1});
+    drives = {card.File("")};
+    Open();
+    Main().SetChecked(main_dialog::kIncludeFirmware, true);
+    auto* bar = Main().Get<QProgressBar>(main_dialog::kProgress);
+    std::vector<int> shown;
+    bool commandsOff = true;
+    files.onWrite = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        if (!bar->isHidden()) {
+            shown.push_back(bar->value());
+        }
+        for (int id : {main_dialog::kInitCard, main_dialog::kSaveProfiles,
+                       main_dialog::kLoadProfiles, main_dialog::kResetProfiles}) {
+            commandsOff = commandsOff && !Main().Control(id)->isEnabled();
+        }
+        commandsOff = commandsOff && !Tabs().isEnabled();
+    };
+    Click(Main(), main_dialog::kInitCard);
+    EXPECT_EQ(ReadBytes(card.File("record.bin")).size(), (15U + 2 * 8192U + 1U) * 512U);
+    ASSERT_GE(shown.size(), 3U);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_LT(shown.front(), shown.back());
+    EXPECT_LE(shown.back(), 500);  // the read-back is the second half
+    EXPECT_TRUE(commandsOff);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(Main().Control(main_dialog::kInitCard)->isEnabled());
+    EXPECT_TRUE(Tabs().isEnabled());
+}
+
 TEST_F(UiTest, ValueLabelsSayTheirValues) {
     Open();
     ProfileRecord r = test::PageRecord(3);

@@ -89,6 +89,7 @@ class UiTest : public ::testing::Test {
     ui::TemplateWidgets& Main() { return dialog->Controls(); }
     ui::TemplateWidgets& Page() { return dialog->Page().Controls(); }
     QSlider* Slider(int id) { return Page().Get<QSlider>(id); }
+    QTabBar& Tabs() { return dialog->Tabs(); }
     QString PageText(int id) { return Page().Text(id); }
     void Click(ui::TemplateWidgets& controls, int id) {
         controls.Get<QAbstractButton>(id)->click();
