@@ -16,10 +16,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <new>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <new>
 #include <random>
 #include <system_error>
 #include <utility>

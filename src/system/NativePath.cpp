@@ -26,6 +26,18 @@ std::wstring WidePath(const std::string& utf8) {
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, result.data(), wide);
     return result;
 }
+
+std::string Utf8FromWide(const std::wstring& wide) {
+    if (wide.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(wide.size());
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, result.data(), bytes, nullptr, nullptr);
+    return result;
+}
 #endif
 
 }  // namespace ostra

@@ -11,8 +11,9 @@ std::filesystem::path FsPath(const std::string& utf8);
 std::string Utf8Path(const std::filesystem::path& path);
 
 #ifdef _WIN32
-// The UTF-16 form the wide Win32 and C runtime calls take.
+// The UTF-16 form the wide Win32 and C runtime calls take, and back.
 std::wstring WidePath(const std::string& utf8);
+std::string Utf8FromWide(const std::wstring& wide);
 #endif
 
 }  // namespace ostra

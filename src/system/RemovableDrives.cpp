@@ -1,20 +1,28 @@
 // Design notes:
 // - Windows asks GetDriveTypeA for D: to Z:, so floppies at A: and B: and the system drive C:
 //   are never offered.
+// - A drive shows its label and size beside its root: with two readers the mount point alone
+//   does not say which card is which. Linux takes the label from udev's by-label links and the
+//   size from sysfs, both from folders a test can fake; Windows asks the volume.
 // - Linux has no drive letters: a card is any mounted file system whose disk says it is
 //   removable, or hangs off a USB or SD bus, since built-in card readers often report
 //   removable 0. The rule reads a sysfs root and a mountinfo text, so tests feed it a fake tree.
 #include "system/RemovableDrives.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "system/NativePath.h"
 #endif
 
 namespace ostra {
@@ -46,6 +54,35 @@ std::string ReadSmallFile(const fs::path& path) {
     std::string text;
     std::getline(in, text);
     return text;
+}
+
+// udev escapes a label's unsafe bytes as \xHH in its link name.
+std::string UnescapeUdev(const std::string& name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name.compare(i, 2, "\\x") == 0 && i + 3 < name.size() &&
+            std::isxdigit(static_cast<unsigned char>(name[i + 2])) != 0 &&
+            std::isxdigit(static_cast<unsigned char>(name[i + 3])) != 0) {
+            out += static_cast<char>(std::stoi(name.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            out += name[i];
+        }
+    }
+    return out;
+}
+
+// The label whose by-label link points at the device node named node ("sdb1").
+std::string LabelOf(const std::string& byLabelDir, const std::string& node) {
+    std::error_code ec;
+    for (fs::directory_iterator it(byLabelDir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path target = fs::read_symlink(it->path(), ec);
+        if (!ec && target.filename() == node) {
+            return UnescapeUdev(it->path().filename().string());
+        }
+        ec.clear();
+    }
+    return {};
 }
 
 bool IsSystemMount(const std::string& mountPoint) {
@@ -94,21 +131,72 @@ bool IsRemovableBlockDevice(const std::string& sysfsRoot, const std::string& dev
     return diskPath.find("/usb") != std::string::npos;
 }
 
-std::vector<std::string> FindRemovableDrives(const std::string& sysfsRoot,
-                                             const std::string& mountInfoPath) {
+std::vector<Drive> FindRemovableDrives(const std::string& sysfsRoot,
+                                       const std::string& mountInfoPath,
+                                       const std::string& byLabelDir) {
     std::ifstream in(mountInfoPath);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::set<std::string> roots;
+    std::map<std::string, Drive> drives;
     for (const MountEntry& entry : ParseMountInfo(text)) {
         if (entry.device.rfind("0:", 0) == 0 || IsSystemMount(entry.mountPoint)) {
             continue;  // major 0: no block device (proc, tmpfs, overlays)
         }
-        if (IsRemovableBlockDevice(sysfsRoot, entry.device)) {
-            roots.insert(entry.mountPoint.back() == '/' ? entry.mountPoint
-                                                        : entry.mountPoint + "/");
+        if (!IsRemovableBlockDevice(sysfsRoot, entry.device)) {
+            continue;
+        }
+        Drive drive;
+        drive.root = entry.mountPoint.back() == '/' ? entry.mountPoint : entry.mountPoint + "/";
+        std::error_code ec;
+        const fs::path node =
+            fs::canonical(fs::path(sysfsRoot) / "dev" / "block" / entry.device, ec);
+        if (!ec) {
+            drive.label = LabelOf(byLabelDir, node.filename().string());
+            // sysfs gives every block device's size in 512-byte units, whatever its sectors.
+            const std::string sectors = ReadSmallFile(node / "size");
+            if (!sectors.empty() && std::all_of(sectors.begin(), sectors.end(), ::isdigit)) {
+                drive.bytes = std::stoull(sectors) * 512U;
+            }
+        }
+        drives.emplace(drive.root, drive);
+    }
+    std::vector<Drive> sorted;
+    for (auto& [root, drive] : drives) {
+        sorted.push_back(drive);
+    }
+    return sorted;
+}
+
+std::string SizeText(std::uint64_t bytes) {
+    static const char* const kUnits[] = {"bytes", "KB", "MB", "GB", "TB"};
+    double value = static_cast<double>(bytes);
+    std::size_t unit = 0;
+    while (value >= 1024.0 && unit + 1 < std::size(kUnits)) {
+        value /= 1024.0;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", value, kUnits[unit]);
+    return text;
+}
+
+std::string DriveEntryText(const Drive& drive) {
+#ifdef _WIN32
+    std::string text = drive.root;
+    for (const std::string& part : {drive.label, drive.bytes != 0 ? SizeText(drive.bytes) : ""}) {
+        if (!part.empty()) {
+            text += " " + part;
         }
     }
-    return {roots.begin(), roots.end()};
+    return text;
+#else
+    std::string text;
+    for (const std::string& part : {drive.label, drive.bytes != 0 ? SizeText(drive.bytes) : ""}) {
+        if (!part.empty()) {
+            text += part + " \u00B7 ";
+        }
+    }
+    return text + drive.root;
+#endif
 }
 
 std::vector<std::string> SelectRemovableLetters(const std::vector<DriveLetter>& drives) {
@@ -125,7 +213,7 @@ std::vector<std::string> SelectRemovableLetters(const std::vector<DriveLetter>& 
     return roots;
 }
 
-std::vector<std::string> FindRemovableDrives() {
+std::vector<Drive> FindRemovableDrives() {
 #ifdef _WIN32
     std::vector<DriveLetter> drives;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -155,9 +243,24 @@ std::vector<std::string> FindRemovableDrives() {
         }
         drives.push_back({letter, type});
     }
-    return SelectRemovableLetters(drives);
+    std::vector<Drive> found;
+    for (const std::string& root : SelectRemovableLetters(drives)) {
+        Drive drive{root, {}, 0};
+        const std::wstring wide = WidePath(root);
+        wchar_t label[MAX_PATH + 1] = {};
+        if (GetVolumeInformationW(wide.c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr,
+                                  nullptr, 0)) {
+            drive.label = Utf8FromWide(label);
+        }
+        ULARGE_INTEGER total{};
+        if (GetDiskFreeSpaceExW(wide.c_str(), nullptr, &total, nullptr)) {
+            drive.bytes = total.QuadPart;
+        }
+        found.push_back(drive);
+    }
+    return found;
 #else
-    return FindRemovableDrives("/sys", "/proc/self/mountinfo");
+    return FindRemovableDrives("/sys", "/proc/self/mountinfo", "/dev/disk/by-label");
 #endif
 }
 

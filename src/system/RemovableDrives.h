@@ -1,9 +1,24 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace ostra {
+
+// A card the user can pick: where it is mounted (what a write uses) and what tells it apart.
+struct Drive {
+    std::string root;         // the mount point or drive root, ending in the separator
+    std::string label;        // the volume label, UTF-8; empty when it has none
+    std::uint64_t bytes = 0;  // its size; 0 when unknown
+    friend bool operator==(const Drive&, const Drive&) = default;
+};
+
+// What the drive list shows for a drive, so that two cards can be told apart:
+// "SDCARD · 7.4 GB · /media/ann/SDCARD/" on Linux, "E:\ SDCARD 7.4 GB" on Windows (as
+// Explorer puts it). Sizes in binary units, as the systems show them.
+std::string DriveEntryText(const Drive& drive);
+std::string SizeText(std::uint64_t bytes);
 
 // A mounted file system as the mount table lists it.
 struct MountEntry {
@@ -19,10 +34,12 @@ std::vector<MountEntry> ParseMountInfo(const std::string& text);
 // kind of MMC, is no card. sysfsRoot is normally "/sys".
 bool IsRemovableBlockDevice(const std::string& sysfsRoot, const std::string& device);
 
-// The root folders of removable media, each ending in the separator, sorted. Never the system's
-// own mounts (/, /usr, /var, /home, /boot).
-std::vector<std::string> FindRemovableDrives(const std::string& sysfsRoot,
-                                             const std::string& mountInfoPath);
+// The removable media, sorted by their root folders, each ending in the separator. Never the
+// system's own mounts (/, /usr, /var, /home, /boot). The label comes from the udev links in
+// byLabelDir (normally /dev/disk/by-label), the size from the block device in sysfs.
+std::vector<Drive> FindRemovableDrives(const std::string& sysfsRoot,
+                                       const std::string& mountInfoPath,
+                                       const std::string& byLabelDir);
 
 // What Windows says a drive letter is (GetDriveType's answers).
 enum class DriveType { Unknown, NoRootDir, Removable, Fixed, Remote, CdRom, RamDisk };
@@ -36,6 +53,6 @@ struct DriveLetter {
 std::vector<std::string> SelectRemovableLetters(const std::vector<DriveLetter>& drives);
 
 // The same for the running system: D: to Z: on Windows, mounted removable media elsewhere.
-std::vector<std::string> FindRemovableDrives();
+std::vector<Drive> FindRemovableDrives();
 
 }  // namespace ostra

@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #include <shellapi.h>
+
+#include "system/NativePath.h"
 #endif
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTimeEdit>
 
@@ -22,6 +24,7 @@
 #include "dialogs/MainDialogIds.h"
 #include "image/ProfileImageLoader.h"
 #include "platform/DisplayText.h"
+#include "platform/MountWatcher.h"
 #include "system/IoError.h"
 #include "system/NativeFileSystem.h"
 #include "system/RemovableDrives.h"
@@ -187,6 +190,9 @@ bool MainDialog::OnInitDialog() {
     setTabOrder(tabBar_, Controls().Control(kSaveProfiles));
 
     FillDriveList(services_.findDrives());
+    // The list follows cards that come and go while the window is open.
+    auto* mounts = new MountWatcher(this, services_.mountTable);
+    connect(mounts, &MountWatcher::changed, this, &MainDialog::RefreshDriveList);
     Controls().SetChecked(kIncludeFirmware, false);
     return true;
 }
@@ -270,17 +276,26 @@ bool MainDialog::ApplyTextOverrides(const std::string& path, bool AllSections) {
         [&] { return ostra::ApplyTextOverrides(path, AllSections, *adapter_, settings_); });
 }
 
-void MainDialog::FillDriveList(const std::vector<std::string>& drives) {
+void MainDialog::FillDriveList(const std::vector<Drive>& drives) {
     auto* list = Controls().Get<QComboBox>(kDriveList);
+    const QSignalBlocker quiet(list);
     list->clear();
-    for (const std::string& drive : drives) {
-        list->addItem(PathText(drive), QByteArray::fromStdString(drive));
+    // Each entry says which card it is; the write uses its root, kept as the entry's data.
+    for (const Drive& drive : drives) {
+        list->addItem(QString::fromUtf8(DriveEntryText(drive)),
+                      QByteArray::fromStdString(drive.root));
     }
     if (drives.empty()) {
         list->addItem(QString::fromUtf8(kEmptyDriveList));
     }
     list->model()->sort(0);
     list->setCurrentIndex(0);
+    // The box is narrow; its list opens as wide as its longest entry.
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+    }
+    list->view()->setMinimumWidth(widest + 4 * list->fontMetrics().averageCharWidth());
 }
 
 void MainDialog::RefreshDriveList() {
@@ -288,10 +303,15 @@ void MainDialog::RefreshDriveList() {
     const QVariant selected =
         list->currentIndex() >= 0 ? list->itemData(list->currentIndex()) : QVariant();
     FillDriveList(services_.findDrives());
+    // The selection stays on the same card while it is there; a card that came meanwhile is
+    // never chosen for the user. Without a selection the box says "Empty".
     const int again = selected.isValid() ? list->findData(selected) : -1;
-    if (again >= 0) {
-        list->setCurrentIndex(again);
+    if (again >= 0 || !list->itemData(0).isValid()) {
+        list->setCurrentIndex(std::max(again, 0));
+        return;
     }
+    list->setCurrentIndex(-1);
+    list->setEditText(QString::fromUtf8(kEmptyDriveList));
 }
 
 void MainDialog::OnInitCard() {
@@ -368,6 +388,9 @@ void MainDialog::closeEvent(QCloseEvent* event) {
 }
 
 bool MainDialog::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    if (IsDeviceChange(eventType, message)) {
+        RefreshDriveList();
+    }
     if (aboutEntry_ && IsAboutCommand(eventType, message)) {
         OpenAbout();
         *result = 0;

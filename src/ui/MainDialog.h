@@ -13,6 +13,7 @@
 #include "platform/UserDialogs.h"
 #include "profile/ProfileRecord.h"
 #include "system/FileSystem.h"
+#include "system/RemovableDrives.h"
 #include "ui/TemplateWidgets.h"
 
 class QTabBar;
@@ -24,10 +25,11 @@ class ProfilePage;
 
 // What the main window needs from the system; tests put scripted stand-ins here.
 struct MainDialogServices {
-    UserDialogs* dialogs = nullptr;  // nullptr: real message boxes and file dialogs
-    std::function<std::vector<std::string>()> findDrives;  // empty: the system's removable drives
-    FileSystem* files = nullptr;                           // nullptr: the native file system
-    std::string startupDir;                                // empty: the working directory at start
+    UserDialogs* dialogs = nullptr;                  // nullptr: real message boxes and file dialogs
+    std::function<std::vector<Drive>()> findDrives;  // empty: the system's removable drives
+    FileSystem* files = nullptr;                     // nullptr: the native file system
+    std::string startupDir;                          // empty: the working directory at start
+    const char* mountTable = "/proc/self/mountinfo";  // watched for cards coming and going
 };
 
 // The main window (template 102): owns the profile table, the texts and settings from
@@ -77,7 +79,7 @@ class MainDialog : public QDialog {
     bool WriteCardImage(const std::string& path, bool ForCard);
     bool LoadProfileImage(const std::string& path, unsigned first, unsigned last);
     bool ApplyTextOverrides(const std::string& path, bool AllSections);
-    void FillDriveList(const std::vector<std::string>& drives);
+    void FillDriveList(const std::vector<Drive>& drives);
     int CurrentTab() const;
     // The commands (and the tabs and page) are off while a write runs, so that nothing, not
     // even an assistive tool, starts a second operation inside it.

@@ -29,10 +29,23 @@ bool IsAboutCommand(const QByteArray& eventType, void* message) {
     // The low four bits of a system command are the system's own.
     return msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == kAboutCommand;
 }
+
+bool IsDeviceChange(const QByteArray& eventType, void* message) {
+    if (eventType != "windows_generic_MSG" && eventType != "windows_dispatcher_MSG") {
+        return false;
+    }
+    const MSG* msg = static_cast<const MSG*>(message);
+    // DBT_DEVICEARRIVAL and DBT_DEVICEREMOVECOMPLETE, without pulling in dbt.h.
+    return msg->message == WM_DEVICECHANGE && (msg->wParam == 0x8000 || msg->wParam == 0x8004);
+}
 #else
 void AddAboutToSystemMenu(QWidget*, const QString&) {}
 
 bool IsAboutCommand(const QByteArray&, void*) {
+    return false;
+}
+
+bool IsDeviceChange(const QByteArray&, void*) {
     return false;
 }
 #endif

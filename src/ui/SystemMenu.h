@@ -26,4 +26,7 @@ void AddAboutToSystemMenu(QWidget* window, const QString& text);
 // from the system menu.
 bool IsAboutCommand(const QByteArray& eventType, void* message);
 
+// True when a native event says a volume came or went (Windows' WM_DEVICECHANGE).
+bool IsDeviceChange(const QByteArray& eventType, void* message);
+
 }  // namespace ostra::ui

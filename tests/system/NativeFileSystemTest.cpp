@@ -35,8 +35,8 @@ std::vector<std::uint8_t> ReadAllInChunks(ReadableFile& file, std::size_t chunk)
 TEST(NativeFileSystem, ReadBackReturnsTheFileWhateverItsLength) {
     test::TempDir dir;
     NativeFileSystem files;
-    const std::size_t lengths[] = {0, 1, 511, 512, 4095, 4096, 4097, 6144, 7680, 9216,
-                                   (1U << 20) + 3, 1U << 21};
+    const std::size_t lengths[] = {0,    1,    511,  512,  4095,           4096,
+                                   4097, 6144, 7680, 9216, (1U << 20) + 3, 1U << 21};
     for (std::size_t length : lengths) {
         const std::string path = dir.File("back-" + std::to_string(length) + ".bin");
         const auto bytes = Pattern(length, static_cast<unsigned>(length));

@@ -10,6 +10,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the list shows: label, size and root, each left out when unknown.
+TEST(RemovableDrives, EntryTexts) {
+    struct Case {
+        Drive drive;
+        const char* onLinux;
+        const char* onWindows;
+    };
+    const Case cases[] = {
+        {{"/media/ann/SDCARD/", "SDCARD", 7945689498ULL},
+         "SDCARD \u00B7 7.4 GB \u00B7 /media/ann/SDCARD/",
+         "/media/ann/SDCARD/ SDCARD 7.4 GB"},
+        {{"E:\\", "SDCARD", 7945689498ULL},
+         "SDCARD \u00B7 7.4 GB \u00B7 E:\\",
+         "E:\\ SDCARD 7.4 GB"},
+        {{"E:\\", "", 1536ULL << 20}, "1.5 GB \u00B7 E:\\", "E:\\ 1.5 GB"},
+        {{"E:\\", "Карта", 0}, "Карта \u00B7 E:\\", "E:\\ Карта"},
+        {{"E:\\", "", 0}, "E:\\", "E:\\"},
+    };
+    for (const Case& c : cases) {
+#ifdef _WIN32
+        EXPECT_EQ(DriveEntryText(c.drive), c.onWindows);
+#else
+        EXPECT_EQ(DriveEntryText(c.drive), c.onLinux);
+#endif
+    }
+    EXPECT_EQ(SizeText(1000), "1000 bytes");
+    EXPECT_EQ(SizeText(64ULL << 20), "64.0 MB");
+}
+
 TEST(RemovableDrives, WindowsLettersThatAreCards) {
     using T = DriveType;
     const std::vector<DriveLetter> table = {
@@ -29,7 +58,8 @@ class FakeSysfs {
   public:
     void AddDisk(const std::string& device, const std::string& busPath, const std::string& disk,
                  const std::string& partition, const std::string& removable,
-                 const std::string& mmcType = "") {
+                 const std::string& mmcType = "", const std::string& label = "",
+                 std::uint64_t sectors = 0) {
         const fs::path diskDir = root.Path() / "devices" / busPath / "block" / disk;
         fs::create_directories(diskDir);
         test::WriteText((diskDir / "removable").string(), removable + "\n");
@@ -45,6 +75,15 @@ class FakeSysfs {
         }
         fs::create_directories(root.Path() / "dev" / "block");
         fs::create_symlink(node, root.Path() / "dev" / "block" / device);
+        if (sectors != 0) {
+            test::WriteText((node / "size").string(), std::to_string(sectors) + "\n");
+        }
+        // udev's link: the label (\x20 for a space) pointing at the device node.
+        fs::create_directories(root.Path() / "by-label");
+        if (!label.empty()) {
+            fs::create_symlink("../../" + node.filename().string(),
+                               root.Path() / "by-label" / label);
+        }
     }
     test::TempDir root;
 };
@@ -53,8 +92,9 @@ TEST(RemovableDrives, WhichMountsAreCards) {
     FakeSysfs sys;
     sys.AddDisk("8:0", "pci0000:00/ata1", "sda", "", "0");
     sys.AddDisk("8:2", "pci0000:00/ata1", "sda", "sda2", "0");
-    sys.AddDisk("8:17", "pci0000:00/usb1/1-1/host6", "sdb", "sdb1", "1");
-    sys.AddDisk("8:33", "pci0000:00/usb2/2-1/host7", "sdc", "sdc1", "0");  // USB reader
+    sys.AddDisk("8:17", "pci0000:00/usb1/1-1/host6", "sdb", "sdb1", "1", "", "SDCARD", 15523840);
+    sys.AddDisk("8:33", "pci0000:00/usb2/2-1/host7", "sdc", "sdc1", "0", "", "MY\\x20CARD",
+                62333952);  // USB reader
     sys.AddDisk("179:1", "platform/mmc0", "mmcblk0", "mmcblk0p1", "0", "SD");
     sys.AddDisk("179:9", "platform/mmc1", "mmcblk1", "mmcblk1p1", "0", "MMC");  // eMMC
     sys.AddDisk("8:49", "pci0000:00/ata2", "sdd", "sdd1", "1");  // removable, on SATA
@@ -69,14 +109,18 @@ TEST(RemovableDrives, WhichMountsAreCards) {
         "35 21 8:17 / /boot rw - vfat /dev/sdb1 rw\n"
         "36 21 8:99 / /mnt/gone rw - vfat /dev/sdz1 rw\n";
     test::WriteText(sys.root.File("mountinfo"), mountinfo);
-    EXPECT_EQ(FindRemovableDrives(sys.root.Text(), sys.root.File("mountinfo")),
-              (std::vector<std::string>{"/media/user/CARD/", "/media/user/MY CARD/", "/mnt/bay/",
-                                        "/run/media/sd/"}));
+    const auto drives =
+        FindRemovableDrives(sys.root.Text(), sys.root.File("mountinfo"), sys.root.File("by-label"));
+    EXPECT_EQ(drives, (std::vector<Drive>{{"/media/user/CARD/", "SDCARD", 15523840ULL * 512},
+                                          {"/media/user/MY CARD/", "MY CARD", 62333952ULL * 512},
+                                          {"/mnt/bay/", "", 0},
+                                          {"/run/media/sd/", "", 0}}));
+    EXPECT_EQ(DriveEntryText(drives[0]), "SDCARD \u00B7 7.4 GB \u00B7 /media/user/CARD/");
 }
 
 TEST(RemovableDrives, NoMountTableNoDrives) {
     test::TempDir empty;
-    EXPECT_TRUE(FindRemovableDrives(empty.Text(), empty.File("none")).empty());
+    EXPECT_TRUE(FindRemovableDrives(empty.Text(), empty.File("none"), empty.File("none")).empty());
 }
 
 #endif

@@ -1,11 +1,19 @@
 #include <QApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QTimeEdit>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
+
+#ifdef __linux__
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
 
 #include "config/TextOverrides.h"
 #include "image/ProfileImageLoader.h"
@@ -81,7 +89,7 @@ TEST_F(UiTest, InitCardWithoutCard) {
 }
 
 TEST_F(UiTest, InitCardAsksAndWritesToTheSelectedDrive) {
-    drives = {card.File("")};
+    drives = {test::Card(card.File(""))};
     ui::MainDialog& d = Open();
     Main().Get<QTimeEdit>(main_dialog::kTime)->setTime(QTime(13, 5, 9));
     Main().Get<QDateEdit>(main_dialog::kDate)->setDate(QDate(2005, 3, 27));
@@ -115,7 +123,7 @@ TEST_F(UiTest, InitCardAsksAndWritesToTheSelectedDrive) {
 }
 
 TEST_F(UiTest, CloseRequestDuringWriteDropsTheSuccessMessage) {
-    drives = {card.File("")};
+    drives = {test::Card(card.File(""))};
     ui::MainDialog& d = Open();
     d.show();
     // No frame rate chosen on the page: the conversion complains during the write.
@@ -173,7 +181,7 @@ TEST_F(UiTest, EscapeClosesWithoutAQuestion) {
 }
 
 TEST_F(UiTest, WriteErrorIsShownAndTheProgramGoesOn) {
-    drives = {card.File("")};
+    drives = {test::Card(card.File(""))};
     Open();
     files.failWriteNumber = 3;
     Click(Main(), main_dialog::kInitCard);
@@ -187,12 +195,12 @@ TEST_F(UiTest, DriveListIsFilledAgainOnOpening) {
     Open();
     auto* list = Main().Get<QComboBox>(main_dialog::kDriveList);
     EXPECT_EQ(list->count(), 1);
-    drives = {"/media/b/", "/media/a/"};
+    drives = {test::Card("/media/b/"), test::Card("/media/a/")};
     OpenDriveList();
     EXPECT_EQ(list->itemText(0), "/media/a/");
     EXPECT_EQ(list->itemText(1), "/media/b/");
     list->setCurrentIndex(1);
-    drives = {"/media/c/", "/media/b/", "/media/a/"};
+    drives = {test::Card("/media/c/"), test::Card("/media/b/"), test::Card("/media/a/")};
     list->showPopup();
     EXPECT_EQ(list->count(), 3);
     EXPECT_EQ(list->currentText(), "/media/b/");
@@ -202,6 +210,57 @@ TEST_F(UiTest, DriveListIsFilledAgainOnOpening) {
     Click(Main(), main_dialog::kInitCard);
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"No card present !!!!"});
 }
+
+// The selection stays on its card while it is there, falls back to "Empty" when it goes, and a
+// card that comes is never chosen for the user.
+TEST_F(UiTest, DriveListFollowsTheCards) {
+    drives = {test::Card("/media/a/", "A", 1ULL << 30)};
+    Open();
+    auto* list = Main().Get<QComboBox>(main_dialog::kDriveList);
+    EXPECT_EQ(list->currentText(), "A \u00B7 1.0 GB \u00B7 /media/a/");
+    drives = {test::Card("/media/b/", "B"), test::Card("/media/a/", "A", 1ULL << 30)};
+    OpenDriveList();
+    EXPECT_EQ(list->currentData().toString(), "/media/a/");
+    drives = {test::Card("/media/b/", "B")};
+    OpenDriveList();
+    EXPECT_EQ(list->currentIndex(), -1);
+    EXPECT_EQ(list->currentText(), "Empty");
+    Click(Main(), main_dialog::kInitCard);
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"No card present !!!!"});
+    drives = {};
+    OpenDriveList();
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(list->currentText(), "Empty");
+    drives = {test::Card("/media/c/")};
+    OpenDriveList();
+    EXPECT_EQ(list->currentIndex(), -1);
+    EXPECT_EQ(list->currentText(), "Empty");
+    EXPECT_TRUE(dialogs.asked.empty());
+}
+
+#ifdef __linux__
+// A mount while the window is open fills the list again, without the user opening it.
+TEST_F(UiTest, MountTableChangeFillsTheListAgain) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a file system needs root";
+    }
+    Open();
+    auto* list = Main().Get<QComboBox>(main_dialog::kDriveList);
+    ASSERT_EQ(list->count(), 1);
+    drives = {test::Card("/media/new/")};
+    test::TempDir at;
+    ASSERT_EQ(::mount("tmpfs", at.Text().c_str(), "tmpfs", 0, "size=64k"), 0)
+        << std::strerror(errno);
+    QElapsedTimer clock;
+    clock.start();
+    while (list->findData(QByteArray("/media/new/")) < 0 && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ::umount2(at.Text().c_str(), MNT_DETACH);
+    EXPECT_GE(list->findData(QByteArray("/media/new/")), 0);
+    EXPECT_EQ(list->currentText(), "Empty");
+}
+#endif
 
 TEST_F(UiTest, AboutBoxReadsConfigEachTimeItOpens) {
     ui::MainDialog& d = Open();
@@ -268,7 +327,7 @@ TEST_F(UiTest, LongWriteShowsProgressWithTheCommandsOff) {
     WriteText(startup.File("v.txt"), "a=1\r\nb=2\r\nc=3\r\n");
     WriteBytes(startup.File("m.bin"), std::vector<std::uint8_t>(8U << 20, 0x4D));
     WriteBytes(startup.File("c.bin"), {1});
-    drives = {card.File("")};
+    drives = {test::Card(card.File(""))};
     Open();
     Main().SetChecked(main_dialog::kIncludeFirmware, true);
     auto* bar = Main().Get<QProgressBar>(main_dialog::kProgress);

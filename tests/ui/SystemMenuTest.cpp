@@ -39,7 +39,7 @@ TEST(SystemMenu, AboutEntryAfterASeparatorOpensTheAboutBox) {
     test::TempDir startup;
     ui::MainDialogServices services;
     services.startupDir = startup.File("");
-    services.findDrives = [] { return std::vector<std::string>{}; };
+    services.findDrives = [] { return std::vector<Drive>{}; };
     ui::MainDialog dialog(services);
     dialog.show();
     ASSERT_NE(dialog.winId(), 0U) << "no real window: this test needs a display";
@@ -66,7 +66,7 @@ TEST(SystemMenu, NoEntryWhenTheTextIsEmpty) {
     test::WriteText(startup.File("config.ini"), "[Total]\r\nMenuItemAbout=\r\n");
     ui::MainDialogServices services;
     services.startupDir = startup.File("");
-    services.findDrives = [] { return std::vector<std::string>{}; };
+    services.findDrives = [] { return std::vector<Drive>{}; };
     ui::MainDialog dialog(services);
     dialog.show();
     ASSERT_NE(dialog.winId(), 0U) << "no real window: this test needs a display";

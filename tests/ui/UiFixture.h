@@ -65,6 +65,11 @@ class ScriptedDialogs : public UserDialogs {
     std::function<void(const std::string&)> onShow;
 };
 
+// A drive as the discovery reports it.
+inline Drive Card(std::string root, std::string label = {}, std::uint64_t bytes = 0) {
+    return Drive{std::move(root), std::move(label), bytes};
+}
+
 // A device-form image of eight page-made records, as a saved profile file holds them.
 inline std::vector<std::uint8_t> ProfileFileBytes() {
     return ImageWithRecords(DevicePageRecords(), 12);
@@ -105,7 +110,7 @@ class UiTest : public ::testing::Test {
     TempDir card;
     ScriptedDialogs dialogs;
     FaultyFileSystem files;
-    std::vector<std::string> drives;
+    std::vector<Drive> drives;
     std::unique_ptr<ui::MainDialog> dialog;
 };
 
