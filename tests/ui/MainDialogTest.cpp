@@ -217,7 +217,9 @@ TEST_F(UiTest, DriveListFollowsTheCards) {
     drives = {test::Card("/media/a/", "A", 1ULL << 30)};
     Open();
     auto* list = Main().Get<QComboBox>(main_dialog::kDriveList);
-    EXPECT_EQ(list->currentText(), "A \u00B7 1.0 GB \u00B7 /media/a/");
+    // Each entry says which card it is (the formats are the discovery's own tests').
+    EXPECT_EQ(list->currentText(), QString::fromUtf8(DriveEntryText(drives[0])));
+    EXPECT_TRUE(list->currentText().contains(QStringLiteral("1.0 GB")));
     drives = {test::Card("/media/b/", "B"), test::Card("/media/a/", "A", 1ULL << 30)};
     OpenDriveList();
     EXPECT_EQ(list->currentData().toString(), "/media/a/");
