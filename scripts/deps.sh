@@ -25,6 +25,8 @@ OSTRA_BUILD_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
     qt6-base-dev libgl-dev fonts-dejavu-core
     clang-14 libclang-rt-14-dev
+    libsystemd-dev
+    python3-dbusmock dbus-daemon
 )
 
 # What the Windows cross build and its tests under wine need.

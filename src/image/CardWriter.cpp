@@ -254,8 +254,12 @@ bool WriteCardImage(CardWriterContext& context, const std::string& path, bool Fo
         return false;
     }
     context.Host.WriteSucceeded();
+    const std::string afterCard = ForCard ? context.Host.CardWritten(path) : std::string();
     if (ForCard && context.CloseNotRequested) {
         context.Messages.Show(texts.Warning4);
+    }
+    if (!afterCard.empty()) {
+        context.Messages.Show(afterCard);
     }
     context.Files.LeaveToSystemRoot();
     return true;

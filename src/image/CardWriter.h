@@ -41,6 +41,13 @@ class CardWriterHost {
     virtual WriterControls ExchangeControls() = 0;
     // Hides the progress bar and enables the InitCard button after a successful write.
     virtual void WriteSucceeded() = 0;
+    // A card image was written and read back: the place to make the card safe to remove. What
+    // it returns, when not empty, is shown after the success message (the write succeeded all
+    // the same).
+    virtual std::string CardWritten(const std::string& path) {
+        (void)path;
+        return {};
+    }
     // How far the write and its read-back have come, in bytes of both together; called between
     // batches of sectors, so a window can show it and repaint.
     virtual void Progress(std::uint64_t done, std::uint64_t total) {

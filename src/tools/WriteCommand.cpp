@@ -11,6 +11,7 @@
 #include "image/CardWriter.h"
 #include "image/ProfileImageLoader.h"
 #include "system/IoError.h"
+#include "system/CardEject.h"
 #include "system/NativeFileSystem.h"
 #include "system/NativePath.h"
 
@@ -41,16 +42,31 @@ class NoWindow : public TextTarget {
 
 class FixedHost : public CardWriterHost {
   public:
-    FixedHost(ClockFields clock, WriterControls controls)
-        : clock_(clock), controls_(std::move(controls)) {}
+    FixedHost(ClockFields clock, WriterControls controls, bool eject, std::ostream& err)
+        : clock_(clock), controls_(std::move(controls)), eject_(eject), err_(err) {}
     void StoreCurrentPage(ProfileTable&) override {}
     ClockFields Clock() override { return clock_; }
     WriterControls ExchangeControls() override { return controls_; }
     void WriteSucceeded() override {}
+    // --eject: the card's mount point is the folder the image went to.
+    std::string CardWritten(const std::string& path) override {
+        if (!eject_) {
+            return {};
+        }
+        const std::string root = Utf8Path(FsPath(path).parent_path());
+        const EjectOutcome outcome = EjectCard(root);
+        if (!outcome.ejected) {
+            return EjectFailedMessage(outcome);
+        }
+        err_ << "ostra-card: ejected " << root << ": the card can be removed\n";
+        return {};
+    }
 
   private:
     ClockFields clock_;
     WriterControls controls_;
+    bool eject_;
+    std::ostream& err_;
 };
 
 struct WriteOptions {
@@ -58,6 +74,7 @@ struct WriteOptions {
     std::string out;
     std::string profiles;
     bool card = false;
+    bool eject = false;
     WriterControls controls;
     std::optional<ClockFields> date;
     std::optional<ClockFields> time;
@@ -135,6 +152,8 @@ WriteOptions Parse(const std::vector<std::string>& args) {
             o.profiles = TakeValue(args, i);
         } else if (a == "--card") {
             o.card = true;
+        } else if (a == "--eject") {
+            o.eject = true;
         } else if (a == "--firmware") {
             o.controls.IncludeFirmware = true;
         } else if (a == "--sync") {
@@ -165,15 +184,19 @@ WriteOptions Parse(const std::vector<std::string>& args) {
     if (o.out.empty()) {
         throw UsageError{"write: --out is required"};
     }
+    if (o.eject && !o.card) {
+        throw UsageError{"write: --eject goes with --card"};
+    }
     return o;
 }
 
 }  // namespace
 
 const char* WriteCommand::Usage() const {
-    return "write --startup-dir DIR --out PATH [--profiles FILE] [--card] [--firmware]\n"
-           "      [--date YYYY-MM-DD] [--time HH:MM:SS] [--correction N] [--sync]\n"
-           "                        write a card image (--card) or a profile file";
+    return "write --startup-dir DIR --out PATH [--profiles FILE] [--card [--eject]]\n"
+           "      [--firmware] [--date YYYY-MM-DD] [--time HH:MM:SS] [--correction N] [--sync]\n"
+           "                        write a card image (--card) or a profile file; --eject\n"
+           "                        makes the card safe to remove afterwards";
 }
 
 int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& out,
@@ -222,7 +245,7 @@ int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
             clock.minute = o.time->minute;
             clock.second = o.time->second;
         }
-        FixedHost host(clock, o.controls);
+        FixedHost host(clock, o.controls, o.eject, err);
         bool closeNotRequested = true;
         CardWriterContext context{table,    settings, startupDir, closeNotRequested,
                                   notifier, files,    host};

@@ -94,6 +94,10 @@ class MainDialog::CoreAdapter : public TextTarget, public CardWriterHost {
         d_.Controls().Control(kProgress)->hide();
         d_.Controls().Control(kInitCard)->setEnabled(true);
     }
+    std::string CardWritten(const std::string&) override {
+        const EjectOutcome outcome = d_.services_.eject(d_.writingTo_);
+        return outcome.ejected ? std::string() : EjectFailedMessage(outcome);
+    }
     void Progress(std::uint64_t done, std::uint64_t total) override {
         d_.ShowProgress(done, total);
     }
@@ -116,6 +120,9 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
     }
     if (!services_.findDrives) {
         services_.findDrives = [] { return FindRemovableDrives(); };
+    }
+    if (!services_.eject) {
+        services_.eject = [](const std::string& root) { return EjectCard(root); };
     }
     // Taken once: later file dialogs and writes do not move it.
     startupDir_ = services_.startupDir.empty() ? WorkingDirectory() : services_.startupDir;
@@ -324,7 +331,8 @@ void MainDialog::OnInitCard() {
         services_.dialogs->Show(settings_.Messages.ErrInitNoCard);
         return;
     }
-    const std::string path = drive.toByteArray().toStdString() + "record.bin";
+    writingTo_ = drive.toByteArray().toStdString();
+    const std::string path = writingTo_ + "record.bin";
     if (!services_.dialogs->AskYesNo(settings_.Messages.Warning1)) {
         return;
     }

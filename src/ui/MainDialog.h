@@ -12,6 +12,7 @@
 #include "image/CardWriter.h"
 #include "platform/UserDialogs.h"
 #include "profile/ProfileRecord.h"
+#include "system/CardEject.h"
 #include "system/FileSystem.h"
 #include "system/RemovableDrives.h"
 #include "ui/TemplateWidgets.h"
@@ -30,6 +31,7 @@ struct MainDialogServices {
     FileSystem* files = nullptr;                     // nullptr: the native file system
     std::string startupDir;                          // empty: the working directory at start
     const char* mountTable = "/proc/self/mountinfo";  // watched for cards coming and going
+    std::function<EjectOutcome(const std::string& root)> eject;  // empty: the system's eject
 };
 
 // The main window (template 102): owns the profile table, the texts and settings from
@@ -105,6 +107,7 @@ class MainDialog : public QDialog {
     int currentTab_ = 0;
     bool aboutEntry_ = false;
     bool writing_ = false;
+    std::string writingTo_;  // the root of the card being written
     QElapsedTimer writeClock_;
     bool closeAfterWrite_ = false;
 };

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "support/TempDir.h"
+#include "system/CardEject.h"
 #include "system/RemovableDrives.h"
 
 namespace ostra {
@@ -116,6 +117,20 @@ TEST(RemovableDrives, WhichMountsAreCards) {
                                           {"/mnt/bay/", "", 0},
                                           {"/run/media/sd/", "", 0}}));
     EXPECT_EQ(DriveEntryText(drives[0]), "SDCARD \u00B7 7.4 GB \u00B7 /media/user/CARD/");
+}
+
+// The eject finds the block device under a card's mount point; anything else is no disk.
+TEST(RemovableDrives, BlockDeviceUnderAMountPoint) {
+    FakeSysfs sys;
+    sys.AddDisk("8:17", "pci0000:00/usb1/1-1/host6", "sdb", "sdb1", "1");
+    test::WriteText(sys.root.File("mountinfo"),
+                    "30 21 8:17 / /media/user/MY\\040CARD rw - vfat /dev/sdb1 rw\n"
+                    "31 21 0:40 / /tmp/ram rw - tmpfs tmpfs rw\n");
+    const std::string mountinfo = sys.root.File("mountinfo");
+    EXPECT_EQ(BlockDeviceAt("/media/user/MY CARD/", mountinfo, sys.root.Text()), "sdb1");
+    EXPECT_EQ(BlockDeviceAt("/media/user/MY CARD", mountinfo, sys.root.Text()), "sdb1");
+    EXPECT_EQ(BlockDeviceAt("/tmp/ram/", mountinfo, sys.root.Text()), "");
+    EXPECT_EQ(BlockDeviceAt("/media/user/", mountinfo, sys.root.Text()), "");
 }
 
 TEST(RemovableDrives, NoMountTableNoDrives) {

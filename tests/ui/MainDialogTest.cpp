@@ -211,6 +211,32 @@ TEST_F(UiTest, DriveListIsFilledAgainOnOpening) {
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"No card present !!!!"});
 }
 
+// After a card write the card is ejected; when that fails the write still succeeded, and one
+// more message says why and what to do.
+TEST_F(UiTest, CardIsEjectedAfterTheWrite) {
+    drives = {test::Card(card.File(""))};
+    Open();
+    Click(Main(), main_dialog::kInitCard);
+    EXPECT_EQ(ejected, std::vector<std::string>{card.File("")});
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"Initialization successfully complete"});
+
+    ejectOutcome = {false, "Device /dev/sdb1 is busy"};
+    dialogs.shown.clear();
+    Click(Main(), main_dialog::kInitCard);
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<std::string>{"Initialization successfully complete",
+                                        "The card could not be ejected: Device /dev/sdb1 is busy.\n"
+                                        "Close anything that uses the card, then eject it with "
+                                        "the system's own command before you pull it out."}));
+    EXPECT_EQ(ReadBytes(card.File("record.bin")).size(), 7680U);
+
+    // Saving a profile file ejects nothing.
+    ejected.clear();
+    dialogs.savePath = card.File("mine.bin");
+    Click(Main(), main_dialog::kSaveProfiles);
+    EXPECT_TRUE(ejected.empty());
+}
+
 // The selection stays on its card while it is there, falls back to "Empty" when it goes, and a
 // card that comes is never chosen for the user.
 TEST_F(UiTest, DriveListFollowsTheCards) {

@@ -87,6 +87,10 @@ class UiTest : public ::testing::Test {
         services.dialogs = &dialogs;
         services.files = &files;
         services.findDrives = [this] { return drives; };
+        services.eject = [this](const std::string& root) {
+            ejected.push_back(root);
+            return ejectOutcome;
+        };
         services.startupDir = startupDir.empty() ? startup.File("") : startupDir;
         dialog = std::make_unique<ui::MainDialog>(services);
         return *dialog;
@@ -111,6 +115,8 @@ class UiTest : public ::testing::Test {
     ScriptedDialogs dialogs;
     FaultyFileSystem files;
     std::vector<Drive> drives;
+    std::vector<std::string> ejected;  // the roots the window asked to eject
+    EjectOutcome ejectOutcome{true, {}};
     std::unique_ptr<ui::MainDialog> dialog;
 };
 
