@@ -9,7 +9,8 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target OstraManager
 root=$(pwd)
 cd demo
-xvfb-run -a dbus-run-session -- bash -c "
+# Bounded: a hung accessibility bus must not hold up the test run.
+timeout 120 xvfb-run -a dbus-run-session -- bash -c "
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
     /usr/libexec/at-spi-bus-launcher --launch-immediately &
     sleep 1

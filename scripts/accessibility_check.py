@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Lists OstraManager's controls as a screen reader sees them, through the desktop
-accessibility bus, and presses two buttons. Run by scripts/accessibility-check.sh."""
+"""Drives OstraManager as a screen reader does, through the desktop accessibility bus: lists its
+controls, checks that every one has a name and that the values on the page are heard with their
+numbers, ticks the VAS and motion boxes with the toggle action and checks the page's rule, and
+presses two buttons. Exits non-zero on any finding. Run by scripts/accessibility-check.sh."""
 import sys
 import time
 
@@ -26,6 +28,39 @@ def walk(node, depth=0, out=None):
     return out
 
 
+def checked(node):
+    return node.getState().contains(pyatspi.STATE_CHECKED)
+
+
+def enabled(node):
+    return node.getState().contains(pyatspi.STATE_ENABLED)
+
+
+def do_named_action(node, names):
+    action = node.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) in names:
+            action.doAction(i)
+            return
+    sys.exit(f"{node.getRoleName()} {node.name!r} has none of the actions {names}")
+
+
+def by_name(role, prefix):
+    for _, r, name, node in walk(app):
+        if r == role and name.startswith(prefix):
+            return node
+    sys.exit(f"no {role} named {prefix!r}...")
+
+
+findings = []
+
+
+def expect(condition, what):
+    print(("ok: " if condition else "FINDING: ") + what)
+    if not condition:
+        findings.append(what)
+
+
 def press(node):
     action = node.queryAction()
     for i in range(action.nActions):
@@ -45,10 +80,37 @@ for depth, role, name, _ in nodes:
         unnamed.append(role)
 
 sign = next(n for _, role, name, n in nodes if role == "push button" and name.startswith("Correction "))
+expect(sign.name == "Correction plus", f"the sign button says its sign: {sign.name!r}")
 press(sign)
 time.sleep(0.5)
 names = [name for _, role, name, _ in walk(app) if role == "push button"]
-print("after pressing the sign button:", [n for n in names if n.startswith("Correction")])
+expect("Correction minus" in names, "after pressing it the sign button says Correction minus")
+
+# The values beside the sliders are heard with their numbers.
+for prefix in ("VAS trigger level: ", "VAS activation time: ", "VAS switch-off level: ",
+               "VAS switch-off time: ", "Motion sensitivity: "):
+    label = by_name("label", prefix)
+    expect(label.name[len(prefix):].rstrip("%").isdigit(), f"value label {label.name!r}")
+
+# The toggle action keeps the page's rule: VAS and motion exclude each other, and each enables
+# its own controls.
+vas = by_name("check box", "Vas")
+motion = by_name("check box", "Motion detector")
+slider = by_name("slider", "VAS trigger level")
+sensitivity = by_name("slider", "Motion sensitivity")
+for box, other, own, others in ((vas, motion, slider, sensitivity),
+                                (motion, vas, sensitivity, slider)):
+    if not checked(box):
+        do_named_action(box, ("Toggle", "toggle"))
+        time.sleep(0.3)
+    expect(checked(box) and not checked(other),
+           f"toggling {box.name!r} on clears {other.name!r}")
+    expect(enabled(own) and not enabled(others),
+           f"with {box.name!r} on, its controls are on and the others off")
+do_named_action(motion, ("Toggle", "toggle"))
+time.sleep(0.3)
+expect(not checked(motion) and not enabled(sensitivity),
+       "toggling the motion box off turns its controls off")
 
 init = next(n for _, role, name, n in nodes if role == "push button" and name in ("InitCard", "Write card"))
 press(init)
@@ -59,6 +121,7 @@ ok = next((n for _, role, name, n in walk(app) if role == "push button" and name
 if ok is not None:
     press(ok)
     print("answered the message box with OK")
-if unnamed:
-    sys.exit(f"controls without a name: {unnamed}")
-print("every control has a role and a name")
+expect(not unnamed, f"every control has a name (without: {unnamed})")
+if findings:
+    sys.exit(f"{len(findings)} accessibility findings")
+print("accessibility check passed")

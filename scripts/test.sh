@@ -15,6 +15,9 @@ cmake --preset default
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
 
+echo "== the window through the accessibility bus, as a screen reader drives it"
+bash scripts/accessibility-check.sh
+
 echo "== build and test under the sanitizers"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
