@@ -6,14 +6,11 @@
 #include "image/ImageSink.h"
 #include "profile/ProfileConversion.h"
 #include "profile/RecordBytes.h"
+#include "system/StartupFolder.h"
 
 namespace ostra {
 
 namespace {
-
-constexpr const char* kSecFlow = "SecFlow.bin";
-constexpr const char* kSecProfile = "SecProfile.bin";
-constexpr const char* kSecVideo = "SecVideo.bin";
 
 using namespace settings;
 
@@ -160,8 +157,9 @@ std::uint8_t CorrectionByte(const std::string& CorrectionText, bool CorrectionPl
 
 bool ReadSystemSectors(CardWriterContext& context, Sector& flowSector, Sector& profileSector,
                        Sector& videoSector) {
-    const std::pair<const char*, Sector*> files[] = {
-        {kSecFlow, &flowSector}, {kSecProfile, &profileSector}, {kSecVideo, &videoSector}};
+    const std::pair<const char*, Sector*> files[] = {{kSecFlowFile, &flowSector},
+                                                     {kSecProfileFile, &profileSector},
+                                                     {kSecVideoFile, &videoSector}};
     for (const auto& [name, sector] : files) {
         const std::string path = context.StartupDir + name;
         // A file shorter than a sector leaves the rest of it zero.

@@ -10,10 +10,11 @@
 #include "config/TextOverrides.h"
 #include "image/CardWriter.h"
 #include "image/ProfileImageLoader.h"
-#include "system/IoError.h"
 #include "system/CardEject.h"
+#include "system/IoError.h"
 #include "system/NativeFileSystem.h"
 #include "system/NativePath.h"
+#include "system/StartupFolder.h"
 
 namespace ostra::cli {
 
@@ -178,9 +179,6 @@ WriteOptions Parse(const std::vector<std::string>& args) {
             throw UsageError{"write: unknown argument " + a};
         }
     }
-    if (o.startupDir.empty()) {
-        throw UsageError{"write: --startup-dir is required"};
-    }
     if (o.out.empty()) {
         throw UsageError{"write: --out is required"};
     }
@@ -193,7 +191,7 @@ WriteOptions Parse(const std::vector<std::string>& args) {
 }  // namespace
 
 const char* WriteCommand::Usage() const {
-    return "write --startup-dir DIR --out PATH [--profiles FILE] [--card [--eject]]\n"
+    return "write [--startup-dir DIR] --out PATH [--profiles FILE] [--card [--eject]]\n"
            "      [--firmware] [--date YYYY-MM-DD] [--time HH:MM:SS] [--correction N] [--sync]\n"
            "                        write a card image (--card) or a profile file; --eject\n"
            "                        makes the card safe to remove afterwards";
@@ -205,10 +203,13 @@ int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
     // Every path is fixed now: a successful write moves the working directory away.
     namespace fs = std::filesystem;
     const auto absolute = [](const std::string& path) { return fs::absolute(FsPath(path)); };
-    const std::string startupDir = Utf8Path(absolute(o.startupDir) / "");
+    // Without --startup-dir, the window's rule: the working directory when it holds the
+    // recorder's files, otherwise the per-user folder.
+    const std::string startupDir = ChooseStartupFolder(
+        o.startupDir.empty() ? std::nullopt : std::optional<std::string>(o.startupDir));
     const std::string outPath = Utf8Path(absolute(o.out));
     const std::string profiles =
-        o.profiles.empty() ? startupDir + "def.bin" : Utf8Path(absolute(o.profiles));
+        o.profiles.empty() ? startupDir + kDefaultProfilesFile : Utf8Path(absolute(o.profiles));
 
     StreamNotifier notifier(err);
     NativeFileSystem files;
@@ -232,7 +233,7 @@ int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
         }
         NoWindow noWindow;
         InterfaceSettings settings;
-        ApplyTextOverrides(startupDir + "config.ini", true, noWindow, settings);
+        ApplyTextOverrides(startupDir + kConfigFile, true, noWindow, settings);
 
         ClockFields clock = LocalNow();
         if (o.date) {

@@ -28,6 +28,7 @@
 #include "system/IoError.h"
 #include "system/NativeFileSystem.h"
 #include "system/RemovableDrives.h"
+#include "system/StartupFolder.h"
 #include "ui/AboutDialog.h"
 #include "ui/AppIcon.h"
 #include "ui/DriveComboBox.h"
@@ -156,14 +157,14 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
         });
     }
 
-    LoadProfileImage(startupDir_ + "def.bin", 0, 7);
+    LoadProfileImage(startupDir_ + kDefaultProfilesFile, 0, 7);
     OnInitDialog();
 }
 
 MainDialog::~MainDialog() = default;
 
 bool MainDialog::OnInitDialog() {
-    const std::string configPath = startupDir_ + "config.ini";
+    const std::string configPath = startupDir_ + kConfigFile;
     ApplyTextOverrides(configPath, false);
     // The About entry is built from the text as the first pass left it.
     aboutEntry_ = !settings_.AboutMenuText.empty();
@@ -356,7 +357,7 @@ void MainDialog::OnLoadProfiles() {
 
 void MainDialog::OnResetProfiles() {
     // From the start-up folder, wherever a write or a file dialog has moved the working one.
-    LoadProfileImage(startupDir_ + "def.bin", 0, 7);
+    LoadProfileImage(startupDir_ + kDefaultProfilesFile, 0, 7);
     page_->RecordToPage(table_[static_cast<std::size_t>(CurrentTab())]);
 }
 
@@ -368,7 +369,7 @@ void MainDialog::OnSignButton() {
 }
 
 std::unique_ptr<AboutDialog> MainDialog::MakeAboutDialog() {
-    return std::make_unique<AboutDialog>(settings_.AboutMenuText, startupDir_ + "config.ini", this);
+    return std::make_unique<AboutDialog>(settings_.AboutMenuText, startupDir_ + kConfigFile, this);
 }
 
 void MainDialog::OpenAbout() {

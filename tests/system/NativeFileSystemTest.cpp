@@ -8,6 +8,7 @@
 #include "system/InputFile.h"
 #include "system/NativeFileSystem.h"
 #include "system/NativePath.h"
+#include "system/StartupFolder.h"
 
 namespace ostra {
 namespace {
@@ -85,6 +86,27 @@ TEST(NativeFileSystem, NonAsciiFoldersWorkLikeAnyOther) {
     card->Commit();
     EXPECT_EQ(test::ReadBytes(dir.File("record.bin")), first);
     EXPECT_FALSE(InputFile::Open(dir.File("нет.bin")).has_value());
+}
+
+// Where the start-up files come from: the argument; else the working directory when it holds
+// any of them; else the per-user folder, created on first use.
+TEST(StartupFolder, ArgumentThenWorkingDirectoryThenPerUserFolder) {
+    test::TempDir empty;
+    test::TempDir recorder;
+    test::TempDir home("Пользователь-");
+    const std::string perUser = home.File("share/OstraManager");
+    const std::string sep = Utf8Path(FsPath("x") / "").substr(1);
+    for (const char* name : {"config.ini", "SecFlow.bin", "def.bin"}) {
+        SCOPED_TRACE(name);
+        test::WriteText(recorder.File(name), "x");
+        EXPECT_EQ(ChooseStartupFolder(std::nullopt, recorder.Text(), perUser), recorder.File(""));
+        std::filesystem::remove(FsPath(recorder.File(name)));
+    }
+    EXPECT_FALSE(std::filesystem::exists(FsPath(perUser)));
+    EXPECT_EQ(ChooseStartupFolder(std::nullopt, empty.Text(), perUser), perUser + sep);
+    EXPECT_TRUE(std::filesystem::is_directory(FsPath(perUser)));
+    EXPECT_EQ(ChooseStartupFolder(std::string(empty.Text()), recorder.Text(), perUser),
+              empty.File(""));
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "Version.h"
-#include "system/NativePath.h"
 #include "image/ProfileImageLoader.h"
 #include "support/TempDir.h"
 #include "support/WriterFixture.h"
+#include "system/NativePath.h"
 #include "tools/Command.h"
 
 namespace ostra {
@@ -42,8 +43,7 @@ class CliTest : public ::testing::Test {
 TEST_F(CliTest, WriteThenLoadAndInspect) {
     // A profile file first, from the built-in profiles (the folder has no def.bin yet: said, not
     // an error), then a card from it with firmware.
-    CliRun made =
-        Cli({"write", "--startup-dir", dir.Text(), "--out", dir.File("def.bin")});
+    CliRun made = Cli({"write", "--startup-dir", dir.Text(), "--out", dir.File("def.bin")});
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_NE(made.err.find("no slot was read; they hold the built-in profiles"),
               std::string::npos);
@@ -53,9 +53,9 @@ TEST_F(CliTest, WriteThenLoadAndInspect) {
     test::WriteText(dir.File("v.txt"), "a=1\r\nb=2\r\nc=3\r\n");
     test::WriteBytes(dir.File("m.bin"), std::vector<std::uint8_t>(1000, 7));
     test::WriteBytes(dir.File("c.bin"), std::vector<std::uint8_t>(10, 8));
-    CliRun card = Cli({"write", "--startup-dir", dir.Text(), "--out",
-                       dir.File("record.bin"), "--card", "--firmware", "--date", "2005-03-27",
-                       "--time", "13:05:09", "--correction", "-7", "--sync"});
+    CliRun card = Cli({"write", "--startup-dir", dir.Text(), "--out", dir.File("record.bin"),
+                       "--card", "--firmware", "--date", "2005-03-27", "--time", "13:05:09",
+                       "--correction", "-7", "--sync"});
     ASSERT_EQ(card.status, 0) << card.err;
     EXPECT_EQ(card.err, "Card ready\n");
 
@@ -120,8 +120,8 @@ TEST_F(CliTest, ProfilesFileMustLoadWhole) {
         {dir.File("short.bin"), "shorter than 4608 bytes"},
     };
     for (const Case& c : cases) {
-        CliRun run = Cli({"write", "--startup-dir", dir.Text(), "--out",
-                          dir.File("out.bin"), "--profiles", c.file});
+        CliRun run = Cli({"write", "--startup-dir", dir.Text(), "--out", dir.File("out.bin"),
+                          "--profiles", c.file});
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("no slot was read; nothing written"), std::string::npos) << run.err;
@@ -169,8 +169,8 @@ TEST_F(CliTest, DatesCorrectionsAndVersion) {
 }
 
 TEST_F(CliTest, InspectReadsOnlyWhatTheLayoutNeeds) {
-    CliRun made = Cli(
-        {"write", "--startup-dir", dir.Text(), "--out", dir.File("card.bin"), "--card"});
+    CliRun made =
+        Cli({"write", "--startup-dir", dir.Text(), "--out", dir.File("card.bin"), "--card"});
     ASSERT_EQ(made.status, 0) << made.err;
     auto card = ReadBytes(dir.File("card.bin"));
     ASSERT_EQ(Cli({"inspect", dir.File("card.bin")}).status, 0);
@@ -228,8 +228,8 @@ TEST(CliUnicodeTest, NonAsciiFoldersGiveTheSameBytes) {
     }
     const std::vector<std::string> clock{"--date", "2005-03-27", "--time", "13:05:09"};
     auto write = [&](const test::TempDir& dir, const std::string& out, bool card) {
-        std::vector<std::string> args{"write", "--startup-dir", dir.Text(), "--out", out,
-                                      "--firmware"};
+        std::vector<std::string> args{"write", "--startup-dir", dir.Text(), "--out",
+                                      out,     "--firmware"};
         args.insert(args.end(), clock.begin(), clock.end());
         if (card) {
             args.push_back("--card");
@@ -255,10 +255,35 @@ TEST(CliUnicodeTest, NonAsciiFoldersGiveTheSameBytes) {
     EXPECT_EQ(Cli({"inspect", saved}).status, 0);
 }
 
+#ifndef _WIN32
+// Without --startup-dir, from a folder that holds none of the recorder's files: the per-user
+// folder is made, and the message names the file that is missing there.
+TEST(CliStartupFolderTest, PerUserFolderByDefault) {
+    test::TempDir data;
+    test::TempDir elsewhere;
+    const std::string saved =
+        std::getenv("XDG_DATA_HOME") != nullptr ? std::getenv("XDG_DATA_HOME") : "";
+    ::setenv("XDG_DATA_HOME", data.Text().c_str(), 1);
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(elsewhere.Path());
+    CliRun run = Cli({"write", "--out", elsewhere.File("p.bin")});
+    std::filesystem::current_path(cwd);
+    if (saved.empty()) {
+        ::unsetenv("XDG_DATA_HOME");
+    } else {
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(data.Path() / "OstraManager"));
+    EXPECT_NE(run.err.find("Error load system file " + data.File("OstraManager/SecFlow.bin")),
+              std::string::npos)
+        << run.err;
+}
+#endif
+
 TEST_F(CliTest, FailedWriteAndUsageErrors) {
     std::filesystem::remove(dir.File("SecFlow.bin"));
-    CliRun failed =
-        Cli({"write", "--startup-dir", dir.Text(), "--out", dir.File("x.bin")});
+    CliRun failed = Cli({"write", "--startup-dir", dir.Text(), "--out", dir.File("x.bin")});
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.err.find("Error load system file " + dir.File("SecFlow.bin") + "\n"),
               std::string::npos);
@@ -268,7 +293,6 @@ TEST_F(CliTest, FailedWriteAndUsageErrors) {
         {"frobnicate"},
         {"inspect"},
         {"inspect", "a", "b"},
-        {"write", "--out", "x"},
         {"write", "--startup-dir", "d"},
         {"write", "--startup-dir", "d", "--out", "x", "--date", "2005-13-01"},
         {"write", "--startup-dir", "d", "--out", "x", "--date", "2005-02-29"},

@@ -18,6 +18,7 @@
 #include "config/TextOverrides.h"
 #include "image/ProfileImageLoader.h"
 #include "ui/AboutDialog.h"
+#include "ui/AppIcon.h"
 #include "ui/DialogTemplate.h"
 #include "ui/UiFixture.h"
 
@@ -401,6 +402,14 @@ TEST_F(UiTest, ValueLabelsSayTheirValues) {
     Slider(profile_page::kSensitivity)->setValue(64);
     EXPECT_EQ(Page().Control(profile_page::kSensitivityValue)->accessibleName(),
               "Motion sensitivity: 50%");
+}
+
+// The window icon is the desktop icon, rendered from the one SVG at every size.
+TEST(AppIconTest, RenderedFromTheSvgAtEverySize) {
+    const QIcon icon = ui::AppIcon();
+    EXPECT_EQ(icon.availableSizes().size(), 7);
+    EXPECT_FALSE(icon.pixmap(48, 48).isNull());
+    EXPECT_EQ(icon.pixmap(256, 256).size(), QSize(256, 256));
 }
 
 TEST_F(UiTest, ControlsHaveAccessibleNames) {
