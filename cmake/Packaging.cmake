@@ -6,9 +6,11 @@ if(WIN32)
   # for platforms/ next to the .exe), the guide and the demo start-up folder.
   set(OSTRA_BIN_DIR .)
   set(OSTRA_DOC_DIR .)
+  set(OSTRA_DEMO_DIR demo)
 else()
   set(OSTRA_BIN_DIR ${CMAKE_INSTALL_BINDIR})
-  set(OSTRA_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
+  set(OSTRA_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/ostramanager)
+  set(OSTRA_DEMO_DIR ${CMAKE_INSTALL_DATAROOTDIR}/ostramanager/demo)
 endif()
 
 install(TARGETS ostra-card RUNTIME DESTINATION ${OSTRA_BIN_DIR})
@@ -16,7 +18,47 @@ if(OSTRA_BUILD_GUI)
   install(TARGETS OstraManager RUNTIME DESTINATION ${OSTRA_BIN_DIR})
 endif()
 install(FILES README.md DESTINATION ${OSTRA_DOC_DIR})
-install(DIRECTORY demo/ DESTINATION ${OSTRA_DOC_DIR}/demo)
+install(DIRECTORY demo/ DESTINATION ${OSTRA_DEMO_DIR})
+
+if(UNIX)
+  # Where a Linux desktop looks: the menu entry, the icon theme, AppStream, man, completion.
+  set(ostra_share ${CMAKE_INSTALL_DATAROOTDIR})
+  set(ostra_app_id io.github.ostramanager.OstraManager)
+  set(ostra_gen ${CMAKE_BINARY_DIR}/packaging)
+  configure_file(data/${ostra_app_id}.metainfo.xml ${ostra_gen}/${ostra_app_id}.metainfo.xml @ONLY)
+  configure_file(data/changelog ${ostra_gen}/changelog @ONLY)
+  set(ostra_gzipped "")
+  foreach(page ostra-card.1 OstraManager.1)
+    configure_file(doc/man/${page} ${ostra_gen}/${page} @ONLY)
+    list(APPEND ostra_gzipped ${page})
+  endforeach()
+  list(APPEND ostra_gzipped changelog)
+  set(ostra_gz_files "")
+  foreach(file IN LISTS ostra_gzipped)
+    # -n: no name or time stamp inside, so the package builds the same each time.
+    add_custom_command(OUTPUT ${ostra_gen}/${file}.gz
+      COMMAND gzip -9n -c ${ostra_gen}/${file} > ${ostra_gen}/${file}.gz
+      DEPENDS ${ostra_gen}/${file} VERBATIM)
+    list(APPEND ostra_gz_files ${ostra_gen}/${file}.gz)
+  endforeach()
+  add_custom_target(ostra_compressed_docs ALL DEPENDS ${ostra_gz_files})
+
+  install(FILES ${ostra_gen}/ostra-card.1.gz ${ostra_gen}/OstraManager.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES data/copyright DESTINATION ${OSTRA_DOC_DIR})
+  install(FILES ${ostra_gen}/changelog.gz DESTINATION ${OSTRA_DOC_DIR})
+  install(FILES data/ostra-card.bash-completion DESTINATION ${ostra_share}/bash-completion/completions
+          RENAME ostra-card)
+  if(OSTRA_BUILD_GUI)
+    install(FILES data/${ostra_app_id}.desktop DESTINATION ${ostra_share}/applications)
+    install(FILES ${ostra_gen}/${ostra_app_id}.metainfo.xml DESTINATION ${ostra_share}/metainfo)
+    install(FILES data/ostramanager.svg DESTINATION ${ostra_share}/icons/hicolor/scalable/apps)
+    foreach(size IN LISTS OSTRA_ICON_SIZES)
+      install(FILES ${CMAKE_BINARY_DIR}/src/icons/ostramanager-${size}.png
+              DESTINATION ${ostra_share}/icons/hicolor/${size}x${size}/apps RENAME ostramanager.png)
+    endforeach()
+  endif()
+endif()
 
 if(WIN32 AND OSTRA_BUILD_GUI)
   # No windeployqt in a cross build: the Qt DLLs, the plugins the window uses, and the MinGW
@@ -57,5 +99,24 @@ if(WIN32)
     set(CPACK_PACKAGE_EXECUTABLES OstraManager OstraManager)
     set(CPACK_NSIS_MENU_LINKS README.md "OstraManager guide")
   endif()
+endif()
+if(UNIX)
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER
+      "OstraManager developers <ostramanager@users.noreply.github.com>")
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/ostramanager/ostramanager)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS udisks2)
+  string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "OstraManager edits the eight recording profiles of a miniature audio\n"
+    "and video recorder, sets its clock, and writes the complete card image\n"
+    "to its memory card, reading it back before the card is ejected. Profile\n"
+    "sets are saved to and loaded from files, and every visible text can be\n"
+    "replaced from a config.ini. The command-line companion ostra-card\n"
+    "writes and inspects card images in scripts.")
 endif()
 include(CPack)

@@ -23,7 +23,7 @@ ostra_ensure_packages() {
 OSTRA_BUILD_PACKAGES=(
     build-essential cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-    qt6-base-dev libgl-dev fonts-dejavu-core
+    qt6-base-dev libgl-dev fonts-dejavu-core librsvg2-bin
     clang-14 libclang-rt-14-dev
     libsystemd-dev
     python3-dbusmock dbus-daemon
@@ -32,4 +32,9 @@ OSTRA_BUILD_PACKAGES=(
 # What the Windows cross build and its tests under wine need.
 OSTRA_WINDOWS_PACKAGES=(
     g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils unzip nsis
+)
+
+# What building and checking the Debian package needs.
+OSTRA_PACKAGE_PACKAGES=(
+    dpkg-dev fakeroot lintian desktop-file-utils appstream librsvg2-bin man-db file
 )

@@ -38,6 +38,9 @@ if [ "$fuzz_seconds" -gt 0 ]; then
         rm -rf "$work"
     done
 fi
+echo "== the Debian package"
+bash scripts/package-check.sh
+
 echo "== cross-build for Windows and test under wine"
 bash scripts/test-windows.sh
 
