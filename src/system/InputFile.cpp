@@ -10,16 +10,10 @@
 
 #include "system/IoError.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
+#include "system/Descriptor.h"
 
+#ifdef _WIN32
 #include "system/NativePath.h"
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace ostra {
@@ -27,20 +21,8 @@ namespace ostra {
 namespace {
 
 #ifdef _WIN32
-int OpenRegular(const std::string& path) {
-    const int fd = _wopen(WidePath(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-    if (fd < 0) {
-        return -1;
-    }
-    struct _stati64 info {};
-    if (_fstati64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
-        _close(fd);
-        return -1;
-    }
-    return fd;
-}
-long long RawRead(int fd, void* buffer, std::size_t size) {
-    return _read(fd, buffer, static_cast<unsigned>(size > 0x40000000 ? 0x40000000 : size));
+int OpenDescriptor(const std::string& path) {
+    return _wopen(WidePath(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 long long RawSeek(int fd, std::uint64_t offset) {
     return _lseeki64(fd, static_cast<long long>(offset), SEEK_SET);
@@ -49,29 +31,10 @@ long long RawLength(int fd) {
     struct _stati64 info {};
     return _fstati64(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
-int RawClose(int fd) {
-    return _close(fd);
-}
 void RawDropCache(int) {}
 #else
-int OpenRegular(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    }
-    return fd;
-}
-long long RawRead(int fd, void* buffer, std::size_t size) {
-    return ::read(fd, buffer, size);
+int OpenDescriptor(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
 long long RawSeek(int fd, std::uint64_t offset) {
     return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET);
@@ -79,9 +42,6 @@ long long RawSeek(int fd, std::uint64_t offset) {
 long long RawLength(int fd) {
     struct stat info {};
     return ::fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
-}
-int RawClose(int fd) {
-    return ::close(fd);
 }
 void RawDropCache(int fd) {
 #ifdef POSIX_FADV_DONTNEED
@@ -91,6 +51,20 @@ void RawDropCache(int fd) {
 #endif
 }
 #endif
+
+// Only a regular file opens; a FIFO opened non-blocking is told apart before anyone waits on it.
+int OpenRegular(const std::string& path) {
+    const int fd = OpenDescriptor(path);
+    if (fd < 0) {
+        return -1;
+    }
+    if (!fd::IsRegular(fd)) {
+        fd::Close(fd);
+        return -1;
+    }
+    fd::MakeBlocking(fd);
+    return fd;
+}
 
 }  // namespace
 
@@ -108,7 +82,7 @@ InputFile::InputFile(InputFile&& other) noexcept
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) {
-            RawClose(fd_);
+            fd::Close(fd_);
         }
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
@@ -118,7 +92,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 
 InputFile::~InputFile() {
     if (fd_ >= 0) {
-        RawClose(fd_);
+        fd::Close(fd_);
     }
 }
 
@@ -144,7 +118,7 @@ std::size_t InputFile::Read(void* buffer, std::size_t count) {
     auto* bytes = static_cast<unsigned char*>(buffer);
     std::size_t total = 0;
     while (total < count) {
-        const long long got = RawRead(fd_, bytes + total, count - total);
+        const long long got = fd::Read(fd_, bytes + total, count - total);
         if (got < 0 && errno == EINTR) {
             continue;
         }

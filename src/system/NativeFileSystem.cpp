@@ -28,16 +28,11 @@
 #include "system/IoError.h"
 #include "system/NativePath.h"
 
+#include "system/Descriptor.h"
+
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 #else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <climits>
 #endif
 
@@ -46,27 +41,17 @@ namespace ostra {
 namespace {
 
 #ifdef _WIN32
-bool IsRegularFd(int fd) {
-    struct _stati64 info {};
-    return _fstati64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
-}
 int OpenInPlace(const std::string& path) {
     const int fd = _wopen(WidePath(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
                           _S_IREAD | _S_IWRITE);
-    if (fd >= 0 && (!IsRegularFd(fd) || _chsize_s(fd, 0) != 0)) {
-        _close(fd);
+    if (fd >= 0 && (!fd::IsRegular(fd) || _chsize_s(fd, 0) != 0)) {
+        fd::Close(fd);
         return -1;
     }
     return fd;
 }
-long long RawWrite(int fd, const void* buffer, std::size_t size) {
-    return _write(fd, buffer, static_cast<unsigned>(size > 0x40000000 ? 0x40000000 : size));
-}
 int RawSync(int fd) {
     return _commit(fd);
-}
-int RawClose(int fd) {
-    return _close(fd);
 }
 void RawRemove(const std::string& path) {
     _wunlink(WidePath(path).c_str());
@@ -75,34 +60,21 @@ std::string LastSystemError() {
     return std::system_category().message(static_cast<int>(GetLastError()));
 }
 #else
-bool IsRegularFd(int fd) {
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
 int OpenInPlace(const std::string& path) {
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         return -1;
     }
-    if (!IsRegularFd(fd) || ::ftruncate(fd, 0) != 0) {
+    if (!fd::IsRegular(fd) || ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return -1;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    }
+    fd::MakeBlocking(fd);
     return fd;
-}
-long long RawWrite(int fd, const void* buffer, std::size_t size) {
-    return ::write(fd, buffer, size);
 }
 int RawSync(int fd) {
     return ::fsync(fd);
-}
-int RawClose(int fd) {
-    return ::close(fd);
 }
 void RawRemove(const std::string& path) {
     ::unlink(path.c_str());
@@ -119,7 +91,7 @@ class DescriptorWriter : public WritableFile {
 
     void Write(const std::uint8_t* data, std::size_t size) override {
         while (size > 0) {
-            const long long put = RawWrite(fd_, data, size);
+            const long long put = fd::Write(fd_, data, size);
             if (put < 0 && errno == EINTR) {
                 continue;
             }
@@ -137,7 +109,7 @@ class DescriptorWriter : public WritableFile {
             Fail(errno);
         }
         const int fd = std::exchange(fd_, -1);
-        if (RawClose(fd) != 0) {
+        if (fd::Close(fd) != 0) {
             Fail(errno);
         }
     }
@@ -146,7 +118,7 @@ class DescriptorWriter : public WritableFile {
     [[noreturn]] void Fail(int error) const { throw IoError(userPath_, SystemReason(error)); }
     void CloseQuietly() noexcept {
         if (fd_ >= 0) {
-            RawClose(std::exchange(fd_, -1));
+            fd::Close(std::exchange(fd_, -1));
         }
     }
     const std::string& UserPath() const { return userPath_; }

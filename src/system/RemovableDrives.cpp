@@ -218,28 +218,16 @@ std::vector<Drive> FindRemovableDrives() {
     std::vector<DriveLetter> drives;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const std::string root = std::string(1, letter) + ":\\";
+        static const std::pair<UINT, DriveType> kTypes[] = {
+            {DRIVE_NO_ROOT_DIR, DriveType::NoRootDir}, {DRIVE_REMOVABLE, DriveType::Removable},
+            {DRIVE_FIXED, DriveType::Fixed},           {DRIVE_REMOTE, DriveType::Remote},
+            {DRIVE_CDROM, DriveType::CdRom},           {DRIVE_RAMDISK, DriveType::RamDisk}};
+        const UINT answer = GetDriveTypeA(root.c_str());
         DriveType type = DriveType::Unknown;
-        switch (GetDriveTypeA(root.c_str())) {
-            case DRIVE_NO_ROOT_DIR:
-                type = DriveType::NoRootDir;
-                break;
-            case DRIVE_REMOVABLE:
-                type = DriveType::Removable;
-                break;
-            case DRIVE_FIXED:
-                type = DriveType::Fixed;
-                break;
-            case DRIVE_REMOTE:
-                type = DriveType::Remote;
-                break;
-            case DRIVE_CDROM:
-                type = DriveType::CdRom;
-                break;
-            case DRIVE_RAMDISK:
-                type = DriveType::RamDisk;
-                break;
-            default:
-                break;
+        for (const auto& [code, kind] : kTypes) {
+            if (code == answer) {
+                type = kind;
+            }
         }
         drives.push_back({letter, type});
     }

@@ -35,12 +35,16 @@ std::vector<MenuEntry> SystemMenuOf(QWidget& window) {
     return entries;
 }
 
-TEST(SystemMenu, AboutEntryAfterASeparatorOpensTheAboutBox) {
-    test::TempDir startup;
+ui::MainDialogServices ServicesFor(const test::TempDir& startup) {
     ui::MainDialogServices services;
     services.startupDir = startup.File("");
     services.findDrives = [] { return std::vector<Drive>{}; };
-    ui::MainDialog dialog(services);
+    return services;
+}
+
+TEST(SystemMenu, AboutEntryAfterASeparatorOpensTheAboutBox) {
+    test::TempDir startup;
+    ui::MainDialog dialog(ServicesFor(startup));
     dialog.show();
     ASSERT_NE(dialog.winId(), 0U) << "no real window: this test needs a display";
     const auto entries = SystemMenuOf(dialog);
@@ -64,10 +68,7 @@ TEST(SystemMenu, AboutEntryAfterASeparatorOpensTheAboutBox) {
 TEST(SystemMenu, NoEntryWhenTheTextIsEmpty) {
     test::TempDir startup;
     test::WriteText(startup.File("config.ini"), "[Total]\r\nMenuItemAbout=\r\n");
-    ui::MainDialogServices services;
-    services.startupDir = startup.File("");
-    services.findDrives = [] { return std::vector<Drive>{}; };
-    ui::MainDialog dialog(services);
+    ui::MainDialog dialog(ServicesFor(startup));
     dialog.show();
     ASSERT_NE(dialog.winId(), 0U) << "no real window: this test needs a display";
     for (const auto& entry : SystemMenuOf(dialog)) {
