@@ -73,7 +73,7 @@ EjectOutcome EjectCard(const std::string& root) {
     const HANDLE handle =
         CreateFileW(WidePath(volume).c_str(), GENERIC_READ | GENERIC_WRITE,
                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    auto failure = [] { return std::system_category().message(static_cast<int>(GetLastError())); };
+    auto failure = [] { return SystemMessage(GetLastError()); };
     if (handle == INVALID_HANDLE_VALUE) {
         return {false, failure()};
     }

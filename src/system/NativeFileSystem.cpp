@@ -57,7 +57,7 @@ void RawRemove(const std::string& path) {
     _wunlink(WidePath(path).c_str());
 }
 std::string LastSystemError() {
-    return std::system_category().message(static_cast<int>(GetLastError()));
+    return SystemMessage(GetLastError());
 }
 #else
 int OpenInPlace(const std::string& path) {
