@@ -159,7 +159,7 @@ class Bus {
   private:
     void Reset() {
         sd_bus_error_free(&error_);
-        error_ = SD_BUS_ERROR_NULL;
+        error_ = sd_bus_error{};
         reply_ = sd_bus_message_unref(reply_);
     }
     bool Check(int result) {
@@ -178,7 +178,7 @@ class Bus {
     }
 
     sd_bus* bus_ = nullptr;
-    sd_bus_error error_ = SD_BUS_ERROR_NULL;
+    sd_bus_error error_{};
     sd_bus_message* reply_ = nullptr;
     int opened_ = 0;
     std::string failure_;

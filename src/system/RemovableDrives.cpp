@@ -160,6 +160,7 @@ std::vector<Drive> FindRemovableDrives(const std::string& sysfsRoot,
         drives.emplace(drive.root, drive);
     }
     std::vector<Drive> sorted;
+    sorted.reserve(drives.size());
     for (auto& [root, drive] : drives) {
         sorted.push_back(drive);
     }
@@ -207,6 +208,7 @@ std::vector<std::string> SelectRemovableLetters(const std::vector<DriveLetter>& 
         }
     }
     std::vector<std::string> roots;
+    roots.reserve(letters.size());
     for (char letter : letters) {
         roots.push_back(std::string(1, letter) + ":\\");
     }
