@@ -19,4 +19,13 @@ class TextTarget {
     virtual void SetProfileName(int index, const std::string& text) = 0;
 };
 
+// No window: the texts config.ini would put on controls have nowhere to go (ostra-card).
+class NoTextTarget : public TextTarget {
+  public:
+    void SetCaption(const std::string&) override {}
+    void SetControlText(Dialog, int, const std::string&) override {}
+    void SetTabText(int, const std::string&) override {}
+    void SetProfileName(int, const std::string&) override {}
+};
+
 }  // namespace ostra

@@ -32,15 +32,6 @@ class StreamNotifier : public Notifier {
     std::ostream& err_;
 };
 
-// No window: the texts config.ini would put on controls have nowhere to go.
-class NoWindow : public TextTarget {
-  public:
-    void SetCaption(const std::string&) override {}
-    void SetControlText(Dialog, int, const std::string&) override {}
-    void SetTabText(int, const std::string&) override {}
-    void SetProfileName(int, const std::string&) override {}
-};
-
 class FixedHost : public CardWriterHost {
   public:
     FixedHost(ClockFields clock, WriterControls controls, bool eject, std::ostream& err)
@@ -231,7 +222,7 @@ int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
             }
             err << "; they hold the built-in profiles\n";
         }
-        NoWindow noWindow;
+        NoTextTarget noWindow;
         InterfaceSettings settings;
         ApplyTextOverrides(startupDir + kConfigFile, true, noWindow, settings);
 

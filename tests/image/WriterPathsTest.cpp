@@ -263,13 +263,7 @@ TEST(InputFileTest, ReadersTreatNonRegularFilesAsMissing) {
         EXPECT_FALSE(LoadProfileImage(path, 0, 7, table, quiet, &detail));
         EXPECT_EQ(detail.loaded, 0U);
         // config.ini as a FIFO: the built-in texts and settings stay.
-        class Nowhere : public TextTarget {
-          public:
-            void SetCaption(const std::string&) override {}
-            void SetControlText(Dialog, int, const std::string&) override {}
-            void SetTabText(int, const std::string&) override {}
-            void SetProfileName(int, const std::string&) override {}
-        } nowhere;
+        NoTextTarget nowhere;
         InterfaceSettings settings;
         ApplyTextOverrides(path, true, nowhere, settings);
         EXPECT_EQ(settings.Messages.Warning2, "Can not create file");

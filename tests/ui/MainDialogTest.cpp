@@ -339,12 +339,12 @@ TEST_F(UiTest, MessageJoinsCodePageTextAndUnicodePath) {
 // Every config.ini binding names a control that its dialog's template has.
 TEST(DialogTemplates, EveryOverrideNamesAControlOfItsTemplate) {
     for (const ControlRef& ref : OverriddenControls()) {
-        const ui::DialogSpec& spec =
+        const ui::DialogSpec& layout =
             ref.dialog == Dialog::Main ? ui::MainDialogTemplate() : ui::ProfilePageTemplate();
         const bool found =
-            std::any_of(spec.controls.begin(), spec.controls.end(),
+            std::any_of(layout.controls.begin(), layout.controls.end(),
                         [&](const ui::ControlSpec& control) { return control.id == ref.id; });
-        EXPECT_TRUE(found) << "template " << spec.id << " has no control " << ref.id;
+        EXPECT_TRUE(found) << "template " << layout.id << " has no control " << ref.id;
     }
     EXPECT_EQ(OverriddenControls().size(), 42U);  // 6 on the main window, 36 on the page
 }
