@@ -99,7 +99,7 @@ bool GatherInputs(CardWriterContext& context, WriteInputs& inputs) {
 
 // The image's length in bytes, from what the inputs decided.
 std::uint64_t ImageLength(const WriteInputs& inputs, bool ForCard) {
-    using namespace settings;
+    // Everything before the firmware areas, the last system sector, and a card's zero sectors.
     std::uint64_t sectors = kFirstFirmwareSector + 1 + (ForCard ? kCardTrailingZeroSectors : 0);
     if (inputs.firmware) {
         sectors += std::uint64_t{GetWord(inputs.settings.data(), kMAreaLengthWord)} +
