@@ -177,7 +177,7 @@ bool ReadSystemSectors(CardWriterContext& context, Sector& flowSector, Sector& p
 bool ReadFirmwareInfo(CardWriterContext& context, Sector& settingsSector, FirmwareFiles& images) {
     {
         IniReader reader;
-        if (!reader.Open(context.StartupDir + "v.txt")) {
+        if (!reader.Open(context.StartupDir + kVersionFile)) {
             return false;
         }
         const std::size_t targets[] = {kVersionWord0, kVersionWord1, kVersionWord2};
@@ -196,19 +196,22 @@ bool ReadFirmwareInfo(CardWriterContext& context, Sector& settingsSector, Firmwa
             }
         }
     }
-    const std::pair<const char*, std::size_t> files[] = {{"m.bin", kMAreaLengthWord},
-                                                         {"c.bin", kCAreaLengthWord}};
-    std::unique_ptr<ReadableFile>* handles[] = {&images.m, &images.c};
-    for (std::size_t i = 0; i < 2; ++i) {
-        const auto& [name, lengthWord] = files[i];
-        const std::string path = context.StartupDir + name;
-        *handles[i] = context.Files.OpenRead(path);
-        if (!*handles[i]) {
+    struct Image {
+        const char* name;
+        std::size_t lengthWord;
+        std::unique_ptr<ReadableFile>& handle;
+    };
+    const Image files[] = {{kMFirmwareFile, kMAreaLengthWord, images.m},
+                           {kCFirmwareFile, kCAreaLengthWord, images.c}};
+    for (const Image& file : files) {
+        const std::string path = context.StartupDir + file.name;
+        file.handle = context.Files.OpenRead(path);
+        if (!file.handle) {
             context.Messages.ShowWithPath(context.Settings.Messages.Warning3, path);
             return false;
         }
-        SetWord(settingsSector, lengthWord,
-                static_cast<std::uint32_t>(SectorsFor((*handles[i])->Length())));
+        SetWord(settingsSector, file.lengthWord,
+                static_cast<std::uint32_t>(SectorsFor(file.handle->Length())));
     }
     return true;
 }

@@ -29,7 +29,7 @@ namespace ostra {
 
 namespace {
 
-[[maybe_unused]] std::string WithoutSeparator(std::string root) {
+std::string WithoutSeparator(std::string root) {
     while (root.size() > 1 && (root.back() == '/' || root.back() == '\\')) {
         root.pop_back();
     }

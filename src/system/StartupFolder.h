@@ -11,6 +11,10 @@ inline constexpr const char* kSecFlowFile = "SecFlow.bin";
 inline constexpr const char* kSecVideoFile = "SecVideo.bin";
 inline constexpr const char* kDefaultProfilesFile = "def.bin";
 inline constexpr const char* kConfigFile = "config.ini";
+// The firmware set: the version text and the two images.
+inline constexpr const char* kVersionFile = "v.txt";
+inline constexpr const char* kMFirmwareFile = "m.bin";
+inline constexpr const char* kCFirmwareFile = "c.bin";
 
 // True when folder holds any start-up file (a system sector file, def.bin or config.ini).
 bool HoldsStartupFiles(const std::string& folder);

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
-#include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -41,11 +40,6 @@ namespace {
 
 using namespace main_dialog;
 constexpr const char* kEmptyDriveList = "Empty";
-
-// The working directory, ending in the native separator.
-std::string WorkingDirectory() {
-    return PathBytes(QDir::toNativeSeparators(QDir::currentPath()) + QDir::separator());
-}
 
 }  // namespace
 
@@ -126,7 +120,8 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
         services_.eject = [](const std::string& root) { return EjectCard(root); };
     }
     // Taken once: later file dialogs and writes do not move it.
-    startupDir_ = services_.startupDir.empty() ? WorkingDirectory() : services_.startupDir;
+    startupDir_ =
+        services_.startupDir.empty() ? ChooseStartupFolder(std::nullopt) : services_.startupDir;
 
     controls_ = std::make_unique<TemplateWidgets>(MainDialogTemplate(), this);
     setFixedSize(controls_->DialogSize());
