@@ -6,6 +6,7 @@
 #include "image/ImageSink.h"
 #include "profile/ProfileConversion.h"
 #include "profile/RecordBytes.h"
+#include "system/IoError.h"
 #include "system/StartupFolder.h"
 
 namespace ostra {
@@ -234,36 +235,51 @@ bool WriteCardImage(CardWriterContext& context, const std::string& path, bool Fo
         return false;
     }
     // A card image goes in place, as the recorder expects it; a profile file replaces the old
-    // one only when complete.
-    std::unique_ptr<WritableFile> file =
-        ForCard ? context.Files.CreateInPlace(path) : context.Files.CreateReplacement(path);
+    // one only when complete. The file stays ours, against other writers, until the read-back
+    // has ended.
+    std::unique_ptr<WritableFile> file;
+    try {
+        file = ForCard ? context.Files.CreateInPlace(path) : context.Files.CreateReplacement(path);
+    } catch (const FileBusy& busy) {
+        context.Messages.ShowWithPath(texts.Warning2, path + "\n" + busy.Reason());
+        return false;
+    }
     if (!file) {
         context.Messages.ShowWithPath(texts.Warning2, path);
         return false;
     }
     const ImageDigest written = WriteImage(context, inputs, *file, ForCard);
     file->Commit();
-    file.reset();
 
     // The read-back digests the file as it comes from the device and compares it with what
     // was sent.
-    const std::unique_ptr<ReadableFile> back = context.Files.OpenReadBack(path);
-    const std::uint64_t length = written.Length();
-    auto readBack = [&](std::uint64_t done) { context.Host.Progress(length + done, 2 * length); };
-    if (!back || !(DigestOf(*back, readBack) == written)) {
+    bool verified = false;
+    {
+        const std::unique_ptr<ReadableFile> back = context.Files.OpenReadBack(path);
+        const std::uint64_t length = written.Length();
+        auto readBack = [&](std::uint64_t done) {
+            context.Host.Progress(length + done, 2 * length);
+        };
+        verified = back && DigestOf(*back, readBack) == written;
+    }
+    // Nothing of ours may hold the file once the write is over: a card is ejected next.
+    file.reset();
+    if (!verified) {
         context.Messages.ShowWithPath(texts.Warning2, path);
         return false;
     }
+    context.Files.LeaveToSystemRoot();
     context.Host.WriteSucceeded();
-    const std::string afterCard = ForCard ? context.Host.CardWritten(path) : std::string();
-    if (ForCard && context.CloseNotRequested) {
-        context.Messages.Show(texts.Warning4);
+    return true;
+}
+
+void ShowCardWritten(const CardWriterContext& context, const std::string& afterCard) {
+    if (context.CloseNotRequested) {
+        context.Messages.Show(context.Settings.Messages.Warning4);
     }
     if (!afterCard.empty()) {
         context.Messages.Show(afterCard);
     }
-    context.Files.LeaveToSystemRoot();
-    return true;
 }
 
 }  // namespace ostra

@@ -41,13 +41,6 @@ class CardWriterHost {
     virtual WriterControls ExchangeControls() = 0;
     // Hides the progress bar and enables the InitCard button after a successful write.
     virtual void WriteSucceeded() = 0;
-    // A card image was written and read back: the place to make the card safe to remove. What
-    // it returns, when not empty, is shown after the success message (the write succeeded all
-    // the same).
-    virtual std::string CardWritten(const std::string& path) {
-        (void)path;
-        return {};
-    }
     // How far the write and its read-back have come, in bytes of both together; called between
     // batches of sectors, so a window can show it and repaint.
     virtual void Progress(std::uint64_t done, std::uint64_t total) {
@@ -72,8 +65,16 @@ struct CardWriterContext {
 // Writes the complete card image (ForCard) or a profile file to path, reads it back and
 // verifies it. Every input is opened and checked before the output is created or truncated.
 // Every failure is shown through the notifier (an I/O error in the middle raises IoError
-// instead) and gives false. A saved profile file replaces the old one in one step.
+// instead) and gives false. A saved profile file replaces the old one in one step. While the
+// file is written and read back, no other writer may have it: a second one is refused.
+// When it returns, nothing of the write holds the file any more and the working directory is
+// the system root, so that the caller may make a card safe to remove; the success message of a
+// card write is then the caller's to show, with ShowCardWritten.
 bool WriteCardImage(CardWriterContext& context, const std::string& path, bool ForCard);
+
+// The end of a successful card write: the success message while no close of the window was
+// requested, then afterCard when it says something (why the card could not be ejected).
+void ShowCardWritten(const CardWriterContext& context, const std::string& afterCard = {});
 
 // The first 512 bytes of SecFlow.bin, SecProfile.bin and SecVideo.bin from the start-up
 // directory; false (with the Warning3 message for the first file that does not open) otherwise.

@@ -9,7 +9,9 @@ namespace ostra {
 
 // A file being written. Every failure raises IoError naming the path the user chose (never a
 // temporary name) and the system's reason. Destroyed without Commit, it leaves nothing new
-// behind that was not there before, except what an in-place write already overwrote.
+// behind that was not there before, except what an in-place write already overwrote. From its
+// creation until it is destroyed (after Commit too, so that a read-back is covered) no other
+// writer may create the same file: that one is refused with FileBusy.
 class WritableFile {
   public:
     virtual ~WritableFile() = default;
@@ -36,13 +38,14 @@ class FileSystem {
     virtual ~FileSystem() = default;
     // Creates or truncates the file at path, to be written in place. nullptr when it cannot be
     // created, or when something other than a regular file lies there (a folder, a device, a
-    // FIFO): nothing there is changed then.
+    // FIFO): nothing there is changed then. FileBusy when another writer has the file.
     virtual std::unique_ptr<WritableFile> CreateInPlace(const std::string& path) = 0;
     // A new file that replaces the one at path when committed; a symbolic link at path is
     // followed, so its target is replaced and the link stays. The replacement keeps the old
     // file's permission bits (and its owner and group where the system allows). nullptr, with
     // nothing changed, when what lies at path is not a regular file, when the user may not open
-    // it for writing, or when no file can be created beside it.
+    // it for writing, or when no file can be created beside it. FileBusy when another writer
+    // has the file.
     virtual std::unique_ptr<WritableFile> CreateReplacement(const std::string& path) = 0;
     // Opens an existing regular file for reading only, without ever waiting; nullptr when it
     // cannot be opened or is not a regular file.

@@ -19,6 +19,16 @@ class IoError : public std::runtime_error {
     std::string reason_;
 };
 
+// The file to be written is being written by another program (another copy of this one, or
+// the command-line tool) at this moment; nothing was changed.
+class FileBusy : public IoError {
+  public:
+    explicit FileBusy(const std::string& path)
+        : IoError(path,
+                  "it is being written by another program; try again when that has "
+                  "finished") {}
+};
+
 // The system's text for the current errno.
 std::string SystemReason(int errorNumber);
 

@@ -9,6 +9,12 @@
 //   the user may replace the file is decided by opening it for writing, as a plain save would:
 //   the folder's permissions alone would let anyone replace a write-protected file.
 // - Errors always name the user's path; the temporary name means nothing to them.
+// - One writer at a time: two programs writing one card at once would leave it holding an image
+//   spliced from both. On Linux the writer takes an open file description lock on the file
+//   before it truncates anything (and, for a replacement, on both the old file and the new one,
+//   which takes its name), and holds it through the read-back on a descriptor of its own; a
+//   second writer is refused at once. On Windows the in-place file is opened without sharing
+//   its writing, as the recorder's own tools did; the handle kept for the read-back holds it.
 // - The read-back must come from the card, not from memory: on Linux it first asks the kernel to
 //   drop the file's cached pages (they are clean after fsync); on Windows it reads through an
 //   unbuffered handle, after the write's FlushFileBuffers (_commit).
@@ -23,6 +29,7 @@
 #include <random>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "system/InputFile.h"
 #include "system/IoError.h"
@@ -42,9 +49,17 @@ namespace {
 
 #ifdef _WIN32
 int OpenInPlace(const std::string& path) {
-    const int fd = _wopen(WidePath(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                          _S_IREAD | _S_IWRITE);
-    if (fd >= 0 && (!fd::IsRegular(fd) || _chsize_s(fd, 0) != 0)) {
+    int fd = -1;
+    const errno_t failed =
+        _wsopen_s(&fd, WidePath(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                  _SH_DENYWR, _S_IREAD | _S_IWRITE);
+    if (failed != 0) {
+        if (_doserrno == ERROR_SHARING_VIOLATION) {
+            throw FileBusy(path);
+        }
+        return -1;
+    }
+    if (!fd::IsRegular(fd) || _chsize_s(fd, 0) != 0) {
         fd::Close(fd);
         return -1;
     }
@@ -59,14 +74,38 @@ void RawRemove(const std::string& path) {
 std::string LastSystemError() {
     return SystemMessage(GetLastError());
 }
+int Duplicate(int fd) {
+    return _dup(fd);
+}
 #else
+// Takes the whole file for this writer. The lock belongs to the open file description, so it
+// holds against other descriptors of this process too, and lasts while any descriptor of that
+// description is open. False only when another writer holds it: a file system without locks
+// does not stop the write.
+bool Claim(int fd) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &whole) == 0 || (errno != EAGAIN && errno != EACCES);
+}
+int Duplicate(int fd) {
+    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
 int OpenInPlace(const std::string& path) {
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         return -1;
     }
-    if (!fd::IsRegular(fd) || ::ftruncate(fd, 0) != 0) {
+    if (!fd::IsRegular(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    if (!Claim(fd)) {
+        ::close(fd);
+        throw FileBusy(path);
+    }
+    if (::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return -1;
     }
@@ -80,6 +119,27 @@ void RawRemove(const std::string& path) {
     ::unlink(path.c_str());
 }
 #endif
+
+// Descriptors that keep a file claimed against other writers until the write is over.
+class Claims {
+  public:
+    Claims() = default;
+    ~Claims() {
+        for (const int fd : fds_) {
+            fd::Close(fd);
+        }
+    }
+    Claims(const Claims&) = delete;
+    Claims& operator=(const Claims&) = delete;
+    void Keep(int fd) {
+        if (fd >= 0) {
+            fds_.push_back(fd);
+        }
+    }
+
+  private:
+    std::vector<int> fds_;
+};
 
 // A descriptor being written; errors name the user's path.
 class DescriptorWriter : public WritableFile {
@@ -104,6 +164,9 @@ class DescriptorWriter : public WritableFile {
         }
     }
 
+    // Keeps fd, a descriptor of a claimed file, open until this writer is destroyed.
+    void HoldClaim(int fd) { claims_.Keep(fd); }
+
     void Commit() override {
         if (RawSync(fd_) != 0) {
             Fail(errno);
@@ -126,6 +189,7 @@ class DescriptorWriter : public WritableFile {
   private:
     std::string userPath_;
     int fd_;
+    Claims claims_;
 };
 
 // The new content of a file, in a temporary file beside it until it is complete.
@@ -262,19 +326,30 @@ std::unique_ptr<WritableFile> MakeReplacement(const std::string& userPath,
         if (!S_ISREG(old.st_mode)) {
             return nullptr;
         }
-        const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (probe < 0) {
-            return nullptr;
-        }
-        ::close(probe);
+    }
+    // Opening the old file for writing asks whether the user may replace it; the descriptor
+    // then keeps it claimed.
+    const int oldFd =
+        exists ? ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+    if (exists && oldFd < 0) {
+        return nullptr;
+    }
+    if (exists && !Claim(oldFd)) {
+        ::close(oldFd);
+        throw FileBusy(userPath);
     }
     const std::string temporary = TemporaryBeside(target);
     // Private until it has the old file's mode; a new file gets the usual 0666 less the umask.
     const int fd =
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
     if (fd < 0) {
+        if (oldFd >= 0) {
+            ::close(oldFd);
+        }
         return nullptr;
     }
+    // The new file is claimed before it takes the name.
+    Claim(fd);
     if (exists) {
         // Owner first: changing it may clear the set-id bits that the mode then restores. Only
         // root may give a file away, so a failure here is the normal case for everyone else.
@@ -283,7 +358,10 @@ std::unique_ptr<WritableFile> MakeReplacement(const std::string& userPath,
         }
         (void)::fchmod(fd, old.st_mode & 07777);
     }
-    return std::make_unique<Replacement>(userPath, fd, temporary, target, exists);
+    auto replacement = std::make_unique<Replacement>(userPath, fd, temporary, target, exists);
+    replacement->HoldClaim(oldFd);
+    replacement->HoldClaim(Duplicate(fd));
+    return replacement;
 }
 #endif
 
@@ -316,7 +394,10 @@ std::unique_ptr<WritableFile> NativeFileSystem::CreateInPlace(const std::string&
     if (fd < 0) {
         return nullptr;
     }
-    return std::make_unique<DescriptorWriter>(path, fd);
+    auto writer = std::make_unique<DescriptorWriter>(path, fd);
+    // The writing descriptor closes at Commit; the claim lasts through the read-back.
+    writer->HoldClaim(Duplicate(fd));
+    return writer;
 }
 
 std::unique_ptr<WritableFile> NativeFileSystem::CreateReplacement(const std::string& path) {
@@ -403,9 +484,10 @@ class UnbufferedReader : public ReadableFile {
 }  // namespace
 
 std::unique_ptr<ReadableFile> NativeFileSystem::OpenReadBack(const std::string& path) {
-    const HANDLE handle =
-        CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_NO_BUFFERING | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    // The writer still holds the file (that keeps other writers out), so its writing is shared.
+    const HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_NO_BUFFERING | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return nullptr;
     }

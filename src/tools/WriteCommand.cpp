@@ -34,32 +34,29 @@ class StreamNotifier : public Notifier {
 
 class FixedHost : public CardWriterHost {
   public:
-    FixedHost(ClockFields clock, WriterControls controls, bool eject, std::ostream& err)
-        : clock_(clock), controls_(std::move(controls)), eject_(eject), err_(err) {}
+    FixedHost(ClockFields clock, WriterControls controls)
+        : clock_(clock), controls_(std::move(controls)) {}
     void StoreCurrentPage(ProfileTable&) override {}
     ClockFields Clock() override { return clock_; }
     WriterControls ExchangeControls() override { return controls_; }
     void WriteSucceeded() override {}
-    // --eject: the card's mount point is the folder the image went to.
-    std::string CardWritten(const std::string& path) override {
-        if (!eject_) {
-            return {};
-        }
-        const std::string root = Utf8Path(FsPath(path).parent_path());
-        const EjectOutcome outcome = EjectCard(root);
-        if (!outcome.ejected) {
-            return EjectFailedMessage(outcome);
-        }
-        err_ << "ostra-card: ejected " << root << ": the card can be removed\n";
-        return {};
-    }
 
   private:
     ClockFields clock_;
     WriterControls controls_;
-    bool eject_;
-    std::ostream& err_;
 };
+
+// --eject: the card's mount point is the folder the image went to. What went wrong is returned
+// for the notifier; what went right is said here.
+std::string EjectWrittenCard(const std::string& path, std::ostream& err) {
+    const std::string root = Utf8Path(FsPath(path).parent_path());
+    const EjectOutcome outcome = EjectCard(root);
+    if (!outcome.ejected) {
+        return EjectFailedMessage(outcome);
+    }
+    err << "ostra-card: ejected " << root << ": the card can be removed\n";
+    return {};
+}
 
 struct WriteOptions {
     std::string startupDir;
@@ -237,12 +234,15 @@ int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
             clock.minute = o.time->minute;
             clock.second = o.time->second;
         }
-        FixedHost host(clock, o.controls, o.eject, err);
+        FixedHost host(clock, o.controls);
         bool closeNotRequested = true;
         CardWriterContext context{table,    settings, startupDir, closeNotRequested,
                                   notifier, files,    host};
         if (!WriteCardImage(context, outPath, o.card)) {
             return kExitFailed;
+        }
+        if (o.card) {
+            ShowCardWritten(context, o.eject ? EjectWrittenCard(outPath, err) : std::string());
         }
     } catch (const IoError& error) {
         err << "ostra-card: " << error.what() << "\n";

@@ -89,10 +89,6 @@ class MainDialog::CoreAdapter : public TextTarget, public CardWriterHost {
         d_.Controls().Control(kProgress)->hide();
         d_.Controls().Control(kInitCard)->setEnabled(true);
     }
-    std::string CardWritten(const std::string&) override {
-        const EjectOutcome outcome = d_.services_.eject(d_.writingTo_);
-        return outcome.ejected ? std::string() : EjectFailedMessage(outcome);
-    }
     void Progress(std::uint64_t done, std::uint64_t total) override {
         d_.ShowProgress(done, total);
     }
@@ -252,12 +248,16 @@ bool MainDialog::WriteCardImage(const std::string& path, bool ForCard) {
     writing_ = true;
     writeClock_.start();
     SetCommandsEnabled(false);
-    const bool written = Guarded([&] {
-        CardWriterContext context{
-            table_,           settings_, startupDir_, closeNotRequested_, *services_.dialogs,
-            *services_.files, *adapter_};
-        return ostra::WriteCardImage(context, path, ForCard);
-    });
+    CardWriterContext context{
+        table_,           settings_, startupDir_, closeNotRequested_, *services_.dialogs,
+        *services_.files, *adapter_};
+    const bool written = Guarded([&] { return ostra::WriteCardImage(context, path, ForCard); });
+    if (written && ForCard) {
+        // The writer has let go of the card, so it can be ejected before the user is told to
+        // pull it out.
+        const EjectOutcome ejected = services_.eject(writingTo_);
+        ShowCardWritten(context, ejected.ejected ? std::string() : EjectFailedMessage(ejected));
+    }
     writeClock_.invalidate();
     Controls().Control(kProgress)->hide();
     SetCommandsEnabled(true);

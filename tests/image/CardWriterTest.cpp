@@ -209,9 +209,10 @@ TEST_F(WriterTest, ConversionMessagesDuringWriteAndCloseRequest) {
       private:
         bool& flag_;
     } closing(closeNotRequested);
-    CardWriterContext context{
-        table, settings, startup.File(""), closeNotRequested, closing, files, host};
+    CardWriterContext context{table, settings, startup.File(""), closeNotRequested, closing,
+                              files, host};
     ASSERT_TRUE(WriteCardImage(context, out.File("record.bin"), true));
+    ShowCardWritten(context);
     EXPECT_EQ(closing.shown,
               std::vector<std::string>{"Type of color error in function ConvertToSave"});
     EXPECT_EQ(ReadBytes(out.File("record.bin")).size(), 7680U);
@@ -328,3 +329,59 @@ TEST_F(WriterTest, FaultTable) {
 
 }  // namespace
 }  // namespace ostra
+
+namespace ostra::test {
+namespace {
+
+// Two writers of one file at once (two copies of the program): the second is refused with a
+// message that says why, whether it comes during the first one's write or its read-back, and the
+// file holds the first one's complete image.
+TEST_F(WriterTest, SecondWriterOfOneFileIsRefused) {
+    for (const bool forCard : {true, false}) {
+#ifdef _WIN32
+        if (!forCard) {
+            continue;  // Windows cannot rename a file held open: a replacement is not held
+        }
+#endif
+        for (const bool duringReadBack : {false, true}) {
+            SCOPED_TRACE(std::string(forCard ? "card" : "profile file") +
+                         (duringReadBack ? ", during the read-back" : ", during the write"));
+            const std::string path = out.File(forCard ? "record.bin" : "set.bin");
+            WriteBytes(path, std::vector<std::uint8_t>(5000, 0xEE));
+
+            ScriptedHost otherHost;
+            otherHost.clock = ClockFields{2011, 11, 11, 11, 11, 11};
+            RecordingNotifier otherMessages;
+            bool otherFlag = true;
+            FaultyFileSystem otherFiles;
+            ProfileTable otherTable = table;
+            bool tried = false;
+            bool otherWrote = true;
+            host.onProgress = [&](std::uint64_t done, std::uint64_t total) {
+                if (tried || (duringReadBack && done <= total / 2)) {
+                    return;
+                }
+                tried = true;
+                CardWriterContext other{otherTable,    settings,   startup.File(""), otherFlag,
+                                        otherMessages, otherFiles, otherHost};
+                otherWrote = WriteCardImage(other, path, forCard);
+            };
+            notifier.shown.clear();
+            ASSERT_TRUE(Write(path, forCard));
+            host.onProgress = {};
+            ASSERT_TRUE(tried);
+            EXPECT_FALSE(otherWrote);
+            EXPECT_EQ(otherMessages.shown,
+                      std::vector<std::string>{"Can not create file" + path +
+                                               "\nit is being written by another program; try "
+                                               "again when that has finished"});
+            // The first writer's image, whole: the same bytes as its write alone.
+            const std::string alone = out.File("alone.bin");
+            ASSERT_TRUE(Write(alone, forCard));
+            EXPECT_EQ(ReadBytes(path), ReadBytes(alone));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ostra::test

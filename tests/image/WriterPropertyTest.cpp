@@ -156,6 +156,9 @@ TEST_F(WriterPropertyTest, RandomStartupFolders) {
                                   files, host};
         const auto began = std::chrono::steady_clock::now();
         const bool written = WriteCardImage(context, path, forCard);
+        if (written && forCard) {
+            ShowCardWritten(context);
+        }
         EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(),
                   10.0);
 

@@ -24,8 +24,14 @@ class ScriptedHost : public CardWriterHost {
     ClockFields Clock() override { return clock; }
     WriterControls ExchangeControls() override { return controls; }
     void WriteSucceeded() override { ++succeeded; }
+    void Progress(std::uint64_t done, std::uint64_t total) override {
+        if (onProgress) {
+            onProgress(done, total);
+        }
+    }
 
     std::function<void(ProfileTable&)> pageEdit;
+    std::function<void(std::uint64_t done, std::uint64_t total)> onProgress;
     ClockFields clock{2005, 3, 27, 13, 5, 9};
     WriterControls controls;
     int succeeded = 0;
@@ -56,7 +62,11 @@ class WriterTest : public ::testing::Test {
     }
     bool Write(const std::string& path, bool forCard) {
         CardWriterContext context = Context();
-        return WriteCardImage(context, path, forCard);
+        const bool written = WriteCardImage(context, path, forCard);
+        if (written && forCard) {
+            ShowCardWritten(context);
+        }
+        return written;
     }
     std::vector<std::uint8_t> Sector(const std::vector<std::uint8_t>& image, std::size_t s) {
         return {image.begin() + static_cast<long>(s * kSectorSize),

@@ -9,6 +9,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const ostra::EjectOutcome outcome = ostra::EjectBlockDevice(argv[1]);
-    std::printf(outcome.ejected ? "ejected\n" : "failed: %s\n", outcome.reason.c_str());
+    if (outcome.ejected) {
+        std::printf("ejected\n");
+        return 0;
+    }
+    static const char* const kCauses[] = {"not allowed", "busy", "no disk service", "no system bus",
+                                          "other"};
+    std::printf("failed: %s: %s\n", kCauses[static_cast<int>(outcome.cause)],
+                outcome.reason.c_str());
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "support/TempDir.h"
 #include "system/InputFile.h"
+#include "system/IoError.h"
 #include "system/NativeFileSystem.h"
 #include "system/NativePath.h"
 #include "system/StartupFolder.h"
@@ -86,6 +87,49 @@ TEST(NativeFileSystem, NonAsciiFoldersWorkLikeAnyOther) {
     card->Commit();
     EXPECT_EQ(test::ReadBytes(dir.File("record.bin")), first);
     EXPECT_FALSE(InputFile::Open(dir.File("нет.bin")).has_value());
+}
+
+// One writer at a time: while a file is written and until its writer is gone (the read-back
+// included), a second writer of it is refused and changes nothing; then it may write.
+TEST(NativeFileSystem, SecondWriterOfAFileIsRefusedUntilTheFirstIsDone) {
+    test::TempDir dir;
+    NativeFileSystem files;
+    using Create = std::unique_ptr<WritableFile> (NativeFileSystem::*)(const std::string&);
+    const struct {
+        const char* name;
+        Create create;
+    } kinds[] = {
+        {"in place", &NativeFileSystem::CreateInPlace},
+#ifndef _WIN32
+        // Windows cannot rename a file that is held open, so a replacement there is not held.
+        {"replacement", &NativeFileSystem::CreateReplacement},
+#endif
+    };
+    const auto old = Pattern(3000, 7);
+    const auto mine = Pattern(6144, 8);
+    for (const auto& first : kinds) {
+        for (const auto& second : kinds) {
+            SCOPED_TRACE(std::string(first.name) + " then " + second.name);
+            const std::string path = dir.File("record.bin");
+            test::WriteBytes(path, old);
+            auto writer = (files.*first.create)(path);
+            ASSERT_NE(writer, nullptr);
+            EXPECT_THROW((files.*second.create)(path), FileBusy);
+            writer->Write(mine.data(), mine.size());
+            writer->Commit();
+            // Committed, but the read-back is still to come.
+            EXPECT_THROW((files.*second.create)(path), FileBusy);
+            auto back = files.OpenReadBack(path);
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(ReadAllInChunks(*back, 4096), mine);
+            back.reset();
+            writer.reset();
+            auto next = (files.*second.create)(path);
+            ASSERT_NE(next, nullptr);
+            next->Commit();
+        }
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 // Where the start-up files come from: the argument; else the working directory when it holds

@@ -50,24 +50,37 @@ class EjectTest(dbusmock.DBusTestCase):
     def test_each_failure_says_why(self):
         cases = [
             ('org.freedesktop.UDisks2.Error.DeviceBusy',
-             'Error unmounting /dev/sdb1: target is busy'),
-            ('org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain', 'Not authorized to perform operation'),
+             'Error unmounting /dev/sdb1: target is busy', 'busy'),
+            ('org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain',
+             'Not authorized to perform operation', 'not allowed'),
+            ('org.freedesktop.UDisks2.Error.NotAuthorizedDismissed',
+             'The authentication dialog was dismissed', 'not allowed'),
+            ('org.freedesktop.DBus.Error.AccessDenied', 'Rejected send message', 'not allowed'),
+            ('org.freedesktop.UDisks2.Error.Failed', 'Error unmounting: no such thing', 'other'),
         ]
-        for error, message in cases:
+        for error, message, cause in cases:
             with self.subTest(error=error):
                 self.start_service({'UnmountError': error, 'UnmountMessage': message})
-                self.assertEqual(self.run_probe(), 'failed: ' + message)
+                self.assertEqual(self.run_probe(), 'failed: %s: %s' % (cause, message))
                 self.assertEqual(self.calls(DRIVE), [])
                 self.doCleanups()
 
+    def test_unmounted_meanwhile_is_ejected(self):
+        # Someone else unmounted it first: the card is as safe to pull, and is powered off.
+        self.start_service({'UnmountError': 'org.freedesktop.UDisks2.Error.NotMounted',
+                            'UnmountMessage': 'Device /dev/sdb1 is not mounted'})
+        self.assertEqual(self.run_probe(), 'ejected')
+        self.assertEqual(self.calls(DRIVE), ['PowerOff'])
+
     def test_no_disk_service(self):
-        self.assertEqual(self.run_probe(), 'failed: no disk service (UDisks2) is running')
+        self.assertEqual(self.run_probe(),
+                         'failed: no disk service: no disk service (UDisks2) is running')
 
     def test_no_system_bus(self):
         env = os.environ.copy()
         env['DBUS_SYSTEM_BUS_ADDRESS'] = 'unix:path=/nonexistent/bus'
         self.assertTrue(self.run_probe(env).startswith(
-            'failed: no system bus to reach the disk service'))
+            'failed: no system bus: there is no system bus to reach the disk service'))
 
 
 if __name__ == '__main__':

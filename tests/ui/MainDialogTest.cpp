@@ -221,15 +221,31 @@ TEST_F(UiTest, CardIsEjectedAfterTheWrite) {
     EXPECT_EQ(ejected, std::vector<std::string>{card.File("")});
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"Initialization successfully complete"});
 
-    ejectOutcome = {false, "Device /dev/sdb1 is busy"};
-    dialogs.shown.clear();
-    Click(Main(), main_dialog::kInitCard);
-    EXPECT_EQ(dialogs.shown,
-              (std::vector<std::string>{"Initialization successfully complete",
-                                        "The card could not be ejected: Device /dev/sdb1 is busy.\n"
-                                        "Close anything that uses the card, then eject it with "
-                                        "the system's own command before you pull it out."}));
-    EXPECT_EQ(ReadBytes(card.File("record.bin")).size(), 7680U);
+    // Each cause of a failed eject comes after the success message, with its own advice.
+    const struct {
+        EjectOutcome outcome;
+        std::string said;
+    } failures[] = {
+        {{false, "target is busy", EjectFailure::Busy, {"sleep (process 77)"}},
+         "it is in use by sleep (process 77).\nClose these programs"},
+        {{false, "Not authorized to perform operation", EjectFailure::NotAllowed, {}},
+         "you may not eject this card here (the system says: Not authorized to perform "
+         "operation).\nEject it from the file manager"},
+        {{false, "no disk service (UDisks2) is running", EjectFailure::NoDiskService, {}},
+         "no disk service (UDisks2) is running.\nUnmount the card"},
+    };
+    for (const auto& failure : failures) {
+        ejectOutcome = failure.outcome;
+        dialogs.shown.clear();
+        Click(Main(), main_dialog::kInitCard);
+        ASSERT_EQ(dialogs.shown.size(), 2U);
+        EXPECT_EQ(dialogs.shown[0], "Initialization successfully complete");
+        EXPECT_EQ(dialogs.shown[1].rfind(
+                      "The card was written, but it could not be ejected: " + failure.said, 0),
+                  0U)
+            << dialogs.shown[1];
+        EXPECT_EQ(ReadBytes(card.File("record.bin")).size(), 7680U);
+    }
 
     // Saving a profile file ejects nothing.
     ejected.clear();

@@ -21,6 +21,7 @@
 #include "profile/BuiltInProfiles.h"
 #include "profile/ProfileConversion.h"
 #include "support/FaultyFileSystem.h"
+#include "support/HeldFiles.h"
 #include "support/Records.h"
 #include "support/TempDir.h"
 #include "support/WriterFixture.h"
@@ -87,8 +88,13 @@ class UiTest : public ::testing::Test {
         services.dialogs = &dialogs;
         services.files = &files;
         services.findDrives = [this] { return drives; };
+        // Like the real disk service, the unmount fails while this process holds the card.
         services.eject = [this](const std::string& root) {
             ejected.push_back(root);
+            if (HoldsAnythingUnder(root)) {
+                return EjectOutcome::Failed("Error unmounting /dev/sdb1: target is busy",
+                                            EjectFailure::Busy);
+            }
             return ejectOutcome;
         };
         services.startupDir = startupDir.empty() ? startup.File("") : startupDir;
@@ -116,7 +122,7 @@ class UiTest : public ::testing::Test {
     FaultyFileSystem files;
     std::vector<Drive> drives;
     std::vector<std::string> ejected;  // the roots the window asked to eject
-    EjectOutcome ejectOutcome{true, {}};
+    EjectOutcome ejectOutcome = EjectOutcome::Done();
     std::unique_ptr<ui::MainDialog> dialog;
 };
 
