@@ -94,6 +94,23 @@ TEST_F(TextOverridesTest, DeviceSettingNumbers) {
     EXPECT_EQ(settings.Device, (DeviceSettings{0, 0, 2, 3}));
 }
 
+// Keys match exactly, as the recorder's tools read them: a key in another case sets nothing,
+// neither a text nor a device setting that would go into every profile on the card.
+TEST_F(TextOverridesTest, KeysInAnotherCaseChangeNothing) {
+    const char* const inis[] = {
+        "[InitFile]\r\nmodetype=5\r\n",    "[InitFile]\r\nMODETYPE=5\r\n",
+        "[InitFile]\r\nillumCfg=1\r\n",    "[InitFile]\r\nsleepcfg=1\r\n",
+        "[Total]\r\nbuttoninit=Write\r\n", "[Total]\r\nAPPNAME=Demo\r\n",
+        "[Messages]\r\nwarning4=Done\r\n", "[Profiles]\r\nprof3=Night\r\n",
+        "[Total]\r\nmenuItemAbout=x\r\n",
+    };
+    for (const char* ini : inis) {
+        EXPECT_TRUE(Apply(ini, true));
+        EXPECT_TRUE(target.set.empty()) << ini;
+        EXPECT_EQ(settings, InterfaceSettings{}) << ini;
+    }
+}
+
 TEST_F(TextOverridesTest, LongLineEndsReading) {
     EXPECT_TRUE(Apply(
         "[Total]\r\nAppName=A\r\n" + std::string(100, 'x') + "\r\n[Total]\r\nAppName=B\r\n", true));
@@ -113,6 +130,7 @@ TEST_F(TextOverridesTest, AboutRule) {
     const Case cases[] = {
         {"[About]\r\na=One\r\na=\r\na=Two\r\n", "One\n\nTwo\n"},
         {"[About]\r\nb=x\r\n", ""},
+        {"[About]\r\nA=Upper\r\n", ""},
         {"[About]\r\na=  spaced\r\n[About]\r\na=second\r\n", "  spaced\n"},
         {"[Total]\r\nAppName=x\r\n", std::nullopt},
         {"a=top\r\n[Other]\r\n[About]\r\n\ta\t=\tTab\r\n", "Tab\n"},

@@ -2,6 +2,7 @@
 // falls against the device's sectors, and non-ASCII folders work like any other.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/TempDir.h"
@@ -152,6 +153,42 @@ TEST(StartupFolder, ArgumentThenWorkingDirectoryThenPerUserFolder) {
     EXPECT_EQ(ChooseStartupFolder(std::string(empty.Text()), recorder.Text(), perUser),
               empty.File(""));
 }
+
+#ifndef _WIN32
+// The per-user folder follows XDG_DATA_HOME only when it is absolute, as the XDG rule says: a
+// relative one would make the folder depend on where the program was started.
+TEST(StartupFolder, PerUserFolderTakesOnlyAnAbsoluteDataHome) {
+    const char* const saved = std::getenv("XDG_DATA_HOME");
+    const std::string keep = saved != nullptr ? saved : "";
+    const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    ::setenv("HOME", "/home/user", 1);
+    const struct {
+        const char* value;  // nullptr: unset
+        const char* folder;
+    } cases[] = {
+        {nullptr, "/home/user/.local/share/OstraManager"},
+        {"", "/home/user/.local/share/OstraManager"},
+        {"data", "/home/user/.local/share/OstraManager"},
+        {"./data", "/home/user/.local/share/OstraManager"},
+        {"~/data", "/home/user/.local/share/OstraManager"},
+        {"/srv/data", "/srv/data/OstraManager"},
+    };
+    for (const auto& c : cases) {
+        if (c.value == nullptr) {
+            ::unsetenv("XDG_DATA_HOME");
+        } else {
+            ::setenv("XDG_DATA_HOME", c.value, 1);
+        }
+        EXPECT_EQ(PerUserFolder(), c.folder) << (c.value != nullptr ? c.value : "unset");
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    if (saved != nullptr) {
+        ::setenv("XDG_DATA_HOME", keep.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DATA_HOME");
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace ostra

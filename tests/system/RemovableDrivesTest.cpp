@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "support/TempDir.h"
 #include "system/CardEject.h"
@@ -119,6 +124,26 @@ TEST(RemovableDrives, WhichMountsAreCards) {
     EXPECT_EQ(DriveEntryText(drives[0]), "SDCARD \u00B7 7.4 GB \u00B7 /media/user/CARD/");
 }
 
+// A live system on a USB stick, or a board started from its SD card: the system's own mounts
+// sit on a removable disk, and still none of them is offered as a card.
+TEST(RemovableDrives, SystemOnARemovableDiskIsNoCard) {
+    FakeSysfs sys;
+    sys.AddDisk("8:1", "pci0000:00/usb1/1-1/host6", "sda", "sda1", "1");
+    sys.AddDisk("179:1", "platform/mmc0", "mmcblk0", "mmcblk0p1", "0", "SD");
+    sys.AddDisk("8:17", "pci0000:00/usb2/2-1/host7", "sdb", "sdb1", "1");
+    std::string mountinfo = "40 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    int id = 41;
+    for (const char* system : {"/usr", "/var", "/home", "/boot", "/boot/efi"}) {
+        mountinfo +=
+            std::to_string(id++) + " 40 179:1 / " + system + " rw - ext4 /dev/mmcblk0p1 rw\n";
+    }
+    mountinfo += "60 40 8:17 / /media/user/CARD rw - vfat /dev/sdb1 rw\n";
+    test::WriteText(sys.root.File("mountinfo"), mountinfo);
+    EXPECT_EQ(
+        FindRemovableDrives(sys.root.Text(), sys.root.File("mountinfo"), sys.root.File("by-label")),
+        (std::vector<Drive>{{"/media/user/CARD/", "", 0}}));
+}
+
 // The eject finds the block device under a card's mount point; anything else is no disk.
 TEST(RemovableDrives, BlockDeviceUnderAMountPoint) {
     FakeSysfs sys;
@@ -131,6 +156,50 @@ TEST(RemovableDrives, BlockDeviceUnderAMountPoint) {
     EXPECT_EQ(BlockDeviceAt("/media/user/MY CARD", mountinfo, sys.root.Text()), "sdb1");
     EXPECT_EQ(BlockDeviceAt("/tmp/ram/", mountinfo, sys.root.Text()), "");
     EXPECT_EQ(BlockDeviceAt("/media/user/", mountinfo, sys.root.Text()), "");
+}
+
+// A busy card is asked again for a short while (an indexer lets go), and no longer.
+TEST(CardEject, BusyIsAskedAgainForAShortWhile) {
+    for (const int busyAnswers : {0, 2, 100}) {
+        SCOPED_TRACE(busyAnswers);
+        int asked = 0;
+        const auto began = std::chrono::steady_clock::now();
+        const EjectOutcome outcome = AskWhileBusy([&] {
+            return ++asked <= busyAnswers ? EjectOutcome::Failed("busy", EjectFailure::Busy)
+                                          : EjectOutcome::Done();
+        });
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        if (busyAnswers < 100) {
+            EXPECT_TRUE(outcome.ejected);
+            EXPECT_EQ(asked, busyAnswers + 1);
+        } else {
+            EXPECT_FALSE(outcome.ejected);
+            EXPECT_GT(asked, 2);
+            EXPECT_GT(seconds, 1.0);
+        }
+        EXPECT_LT(seconds, 5.0);
+    }
+    // Any other failure is final at once.
+    int asked = 0;
+    AskWhileBusy([&] {
+        ++asked;
+        return EjectOutcome::Failed("no", EjectFailure::NotAllowed);
+    });
+    EXPECT_EQ(asked, 1);
+}
+
+// What holds a busy card: this process, with a file open on it, is named as the system knows it.
+TEST(CardEject, ProcessesUsingNameTheHolder) {
+    test::TempDir card;
+    test::WriteText(card.File("held.txt"), "x");
+    std::ifstream held(card.File("held.txt"));
+    std::string name;
+    std::getline(std::ifstream("/proc/self/comm"), name);
+    const std::string me = name + " (process " + std::to_string(::getpid()) + ")";
+    const auto users = ProcessesUsing(card.File(""), "/proc");
+    EXPECT_NE(std::find(users.begin(), users.end(), me), users.end());
+    EXPECT_TRUE(ProcessesUsing(card.File("none"), "/proc").empty());
 }
 
 TEST(RemovableDrives, NoMountTableNoDrives) {

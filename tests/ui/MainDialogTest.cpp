@@ -219,6 +219,8 @@ TEST_F(UiTest, CardIsEjectedAfterTheWrite) {
     Open();
     Click(Main(), main_dialog::kInitCard);
     EXPECT_EQ(ejected, std::vector<std::string>{card.File("")});
+    // Ejected before the user is told that the card is done.
+    EXPECT_EQ(shownWhenEjected, 0U);
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"Initialization successfully complete"});
 
     // Each cause of a failed eject comes after the success message, with its own advice.

@@ -91,6 +91,7 @@ class UiTest : public ::testing::Test {
         // Like the real disk service, the unmount fails while this process holds the card.
         services.eject = [this](const std::string& root) {
             ejected.push_back(root);
+            shownWhenEjected = dialogs.shown.size();
             if (HoldsAnythingUnder(root)) {
                 return EjectOutcome::Failed("Error unmounting /dev/sdb1: target is busy",
                                             EjectFailure::Busy);
@@ -122,6 +123,7 @@ class UiTest : public ::testing::Test {
     FaultyFileSystem files;
     std::vector<Drive> drives;
     std::vector<std::string> ejected;  // the roots the window asked to eject
+    std::size_t shownWhenEjected = 0;  // how many messages the user had seen by then
     EjectOutcome ejectOutcome = EjectOutcome::Done();
     std::unique_ptr<ui::MainDialog> dialog;
 };

@@ -1,0 +1,78 @@
+// The real sync, failing: this test program puts its own fsync() in front of the C library's, so
+// the native file system's call to it can be made to fail as a dying card's would (EIO). A write
+// whose data may not have reached the card must not be reported as done, and a profile file
+// that was being replaced must stay as it was.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "support/WriterFixture.h"
+#include "system/IoError.h"
+#include "system/NativeFileSystem.h"
+
+namespace {
+int syncCalls = 0;
+bool failSync = false;
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    ++syncCalls;
+    if (failSync) {
+        errno = EIO;
+        return -1;
+    }
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
+
+namespace ostra::test {
+namespace {
+
+class SyncFaultTest : public WriterTest {
+  protected:
+    bool WriteNatively(const std::string& path, bool forCard) {
+        CardWriterContext context{table,  settings, startup.File(""), closeNotRequested, notifier,
+                                  native, host};
+        return WriteCardImage(context, path, forCard);
+    }
+    NativeFileSystem native;
+};
+
+TEST_F(SyncFaultTest, FailedSyncEndsTheWriteWithTheSystemsReason) {
+    const std::vector<std::uint8_t> previous(6144, 0x5A);
+    for (const bool forCard : {false, true}) {
+        SCOPED_TRACE(forCard ? "card" : "profile file");
+        const std::string path = out.File(forCard ? "record.bin" : "set.bin");
+        WriteBytes(path, previous);
+        // Written with a working sync, the file is synced before it is read back.
+        syncCalls = 0;
+        ASSERT_TRUE(WriteNatively(path, forCard));
+        EXPECT_GE(syncCalls, 1);
+
+        WriteBytes(path, previous);
+        failSync = true;
+        try {
+            WriteNatively(path, forCard);
+            ADD_FAILURE() << "a failed sync was reported as a finished write";
+        } catch (const IoError& error) {
+            EXPECT_EQ(error.Path(), path);
+            EXPECT_EQ(error.Reason(), std::strerror(EIO));
+        }
+        failSync = false;
+        if (!forCard) {
+            // The old profile file stays, and nothing is left beside it.
+            EXPECT_EQ(ReadBytes(path), previous);
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.Path()), {}), 1);
+        std::filesystem::remove(path);
+    }
+}
+
+}  // namespace
+}  // namespace ostra::test
