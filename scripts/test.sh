@@ -18,6 +18,9 @@ ctest --preset default -j "$jobs"
 echo "== the window through the accessibility bus, as a screen reader drives it"
 bash scripts/accessibility-check.sh
 
+echo "== cards written and ejected on this machine's own disk stack (udev, polkit, udisks)"
+bash tests/system/real_card_stack.sh
+
 echo "== build and test under the sanitizers"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"

@@ -36,7 +36,10 @@ pass() {
 fail() {
     echo "FAIL: $1"
     if [ $# -gt 1 ] && [ -n "$2" ]; then
-        sed 's/^/      | /' <<<"$2"
+        local line
+        while IFS= read -r line; do
+            echo "      | $line"
+        done <<<"$2"
     fi
     failed=$((failed + 1))
 }
@@ -279,7 +282,8 @@ name_gone() {
     ! name_on_bus "$1"
 }
 
-# udisks ignores a block device udev has not processed.
+# udisks ignores a block device udev has not processed. A udevd of this script's own starts with
+# an empty database, so it is given every block device there already is.
 if timeout 5 udevadm control --ping >/dev/null 2>&1; then
     echo "using the udevd that runs on this machine"
 else
@@ -291,9 +295,9 @@ else
     if ! wait_until 15 udevd_answers; then
         cannot "udevd did not start: $(cat "$work/logs/udevd.log")"
     fi
+    udevadm trigger --subsystem-match=block --action=add
+    udevadm settle --timeout=30
 fi
-udevadm trigger --subsystem-match=block --action=add
-udevadm settle --timeout=30
 
 # polkitd reads its rules when it starts; restarting it is how the rule comes and goes.
 polkitd_pid=""
@@ -322,7 +326,7 @@ set_rule() {
     if [ "$want" = on ] && [ -z "$rule_file" ]; then
         stop_polkitd
         rule_file=/etc/polkit-1/rules.d/49-ostra-real-card-$$.rules
-        cat >"$rule_file" <<EOF
+        cat >"$rule_file" <<EOF || return 1
 // Installed by tests/system/real_card_stack.sh while it runs, removed when it ends.
 polkit.addRule(function(action, subject) {
     if (action.id.indexOf("org.freedesktop.udisks2.") === 0 && subject.user === "$user") {
@@ -372,32 +376,33 @@ mounted_at() {
     [ -n "$(device_number_at "$1")" ]
 }
 
-# mount_card KIND DEVICE rw|ro: mounts as a user's desktop or reader would, in $card_root.
+# mount_card KIND DEVICE rw|ro: mounts as a user's desktop or reader would, in $card_root;
+# on failure $mount_error says why.
 # The ext4 card goes through udisks; this kernel has no exFAT or FAT driver, so those cards are
 # FUSE mounts on the block device itself (fuseblk), which the mount table lists with the
 # loop device's number, as it does a kernel mount.
 card_root=""
+mount_error=""
 mount_card() {
     local kind=$1 dev=$2 mode=$3 point reply
     card_root=""
     point=$work/mnt/$(basename "$dev")-$kind
     case $kind/$mode in
         ext4/rw)
-            reply=$(timeout 30 udisksctl mount --no-user-interaction -b "$dev" 2>&1) || {
-                echo "$reply"
-                return 1
-            }
+            reply=$(timeout 30 udisksctl mount --no-user-interaction -b "$dev" 2>&1)
             card_root=$(sed -n 's/^Mounted .* at \(.*\)$/\1/p' <<<"$reply" | sed 's/\.$//')
-            return 0
+            mount_error=$reply
+            [ -n "$card_root" ]
+            return
             ;;
         ext4/ro)
             mkdir -p "$point"
-            timeout 20 mount -o ro "$dev" "$point" || return 1
+            mount_error=$(timeout 20 mount -o ro "$dev" "$point" 2>&1) || return 1
             ;;
         exfat/*)
             mkdir -p "$point"
             # In the foreground (-d), so this shell knows the daemon's PID.
-            mount.exfat-fuse -d -o "$mode" "$dev" "$point" >>"$work/logs/exfat-fuse.log" 2>&1 &
+            mount.exfat-fuse -d -o "$mode" "$dev" "$point" >>"$work/logs/exfat.log" 2>&1 &
             fuse_daemons+=($!)
             ;;
         fat32/*)
@@ -405,11 +410,14 @@ mount_card() {
             local option=$mode
             [ "$mode" = rw ] && option=rw+
             fusefat -f -o "$option,blkdev,fsname=$dev" "$dev" "$point" \
-                >>"$work/logs/fusefat.log" 2>&1 &
+                >>"$work/logs/fat32.log" 2>&1 &
             fuse_daemons+=($!)
             ;;
     esac
-    wait_until 15 mounted_at "$point" || return 1
+    if ! wait_until 15 mounted_at "$point"; then
+        mount_error=$(tail -n 5 "$work/logs/$kind.log" 2>/dev/null)
+        return 1
+    fi
     card_root=$point
 }
 
@@ -426,7 +434,7 @@ same_on_medium() {
     local kind=$1 dev=$2 what=$3 copy
     unmount_all_of "$dev"
     if ! mount_card "$kind" "$dev" ro; then
-        fail "$what: the card mounts again to be read" "$card_root"
+        fail "$what: the card mounts again to be read" "$mount_error"
         return
     fi
     copy=$work/out/$(basename "$dev").bin
@@ -484,7 +492,7 @@ for row in "${cli_cases[@]}"; do
     fi
     dev=$card
     if ! mount_card "$kind" "$dev" rw; then
-        fail "$what: the card mounts" "$card_root"
+        fail "$what: the card mounts" "$mount_error"
         continue
     fi
     mnt=$card_root
@@ -538,7 +546,11 @@ if new_card user 64 ext4 USERCARD; then
     for row in "${user_cases[@]}"; do
         read -r name rule holder <<<"$row"
         what="$user, $name (rule $rule)"
-        set_rule "$rule"
+        if ! set_rule "$rule"; then
+            fail "$what: polkitd starts again with the rule $rule" \
+                "$(tail -n 5 "$work/logs/polkitd.log")"
+            continue
+        fi
         if ! mount_for_user; then
             fail "$what: root mounts the card"
             continue
@@ -695,7 +707,7 @@ window_part() {
     # synchronisation the window wrote, and the two images must then be the same.
     unmount_all_of "$second"
     if ! mount_card ext4 "$second" ro; then
-        fail "$what: the card mounts again to be read"
+        fail "$what: the card mounts again to be read" "$mount_error"
         return 0
     fi
     local written=$work/out/window.bin
@@ -726,10 +738,22 @@ EOF
     local same=$work/out/window-expected.bin
     # shellcheck disable=SC2086 # the arguments are words
     "$cli" write --startup-dir "$startup" --card --out "$same" $args >/dev/null 2>&1
+    # The window stores its page into the shown profile (slot 0, sector 1) before it writes,
+    # in the page's own ranges (a slider cannot show every word a def.bin may hold), so that
+    # sector is the page's; every other byte must be ostra-card's.
+    same_but_the_page() {
+        /usr/bin/python3 - "$1" "$2" <<'EOF2'
+import sys
+a, b = (open(p, "rb").read() for p in sys.argv[1:3])
+mask = lambda x: x[:512] + x[1024:]
+sys.exit(0 if len(a) == len(b) and mask(a) == mask(b) else 1)
+EOF2
+    }
     expect "$what: record.bin on the medium is ostra-card's plain write of the same clock" \
         "$(cmp "$written" "$same" 2>&1) (ostra-card write $args); ostra-card inspect, window < > ostra-card:
-$(diff <("$cli" inspect "$written" 2>&1) <("$cli" inspect "$same" 2>&1) | grep '^[<>]')" \
-        cmp -s "$written" "$same"
+$(diff <("$cli" inspect "$written" 2>&1 | tail -n +2) <("$cli" inspect "$same" 2>&1 | tail -n +2) |
+            grep '^[<>]')" \
+        same_but_the_page "$written" "$same"
 }
 
 if [ -n "$window_missing" ]; then
