@@ -69,6 +69,8 @@ constexpr std::size_t kYearByte = kDateByte + 1;
 constexpr std::size_t kMonthByte = kDateByte + 2;
 constexpr std::size_t kDayByte = kDateByte + 3;
 constexpr std::size_t kCorrectionByte = 36;
+// The largest correction a writer writes, either way: a larger one is cut to it.
+constexpr int kMaxCorrection = 59;
 }  // namespace settings
 
 // Word k of a sector.

@@ -149,8 +149,8 @@ std::uint8_t CorrectionByte(const std::string& CorrectionText, bool CorrectionPl
     if (negative) {
         value = -value;
     }
-    if (value > 59) {
-        value = 59;
+    if (value > kMaxCorrection) {
+        value = kMaxCorrection;
     }
     const auto correction = static_cast<std::uint8_t>(value);
     return CorrectionPlus ? correction : static_cast<std::uint8_t>(0U - correction);
@@ -233,6 +233,15 @@ bool WriteCardImage(CardWriterContext& context, const std::string& path, bool Fo
     WriteInputs inputs;
     if (!GatherInputs(context, inputs)) {
         return false;
+    }
+    // Writing over one of its own sources would copy the image into itself.
+    for (const char* source : kImageSourceFiles) {
+        if (context.Files.SameFile(path, context.StartupDir + source)) {
+            context.Messages.ShowWithPath(
+                texts.Warning2,
+                path + "\nit is " + source + ", one of the files the image is made from");
+            return false;
+        }
     }
     // A card image goes in place, as the recorder expects it; a profile file replaces the old
     // one only when complete. The file stays ours, against other writers, until the read-back

@@ -19,6 +19,31 @@ class SilentNotifier : public Notifier {
     bool AskYesNo(const std::string&) override { return false; }
 };
 
+// The clock fields as a writer writes them: a real time and date (the year is known only
+// modulo 100, so every fourth year counts as a leap year), and a correction of at most 59
+// either way.
+std::vector<std::string> ImpossibleClock(const SettingsSectorReport& s) {
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    std::vector<std::string> found;
+    auto check = [&](const char* field, int value, int low, int high) {
+        if (value < low || value > high) {
+            found.push_back(std::string(field) + " " + std::to_string(value));
+        }
+    };
+    check("hour", s.hour, 0, 23);
+    check("minute", s.minute, 0, 59);
+    check("second", s.second, 0, 59);
+    check("year", s.yearInCentury, 0, 99);
+    check("month", s.month, 1, 12);
+    const bool knownMonth = s.month >= 1 && s.month <= 12;
+    const int lastDay = !knownMonth                                ? 31
+                        : s.month == 2 && s.yearInCentury % 4 != 0 ? 28
+                                                                   : kDays[s.month - 1];
+    check("day", s.day, 1, lastDay);
+    check("correction", s.correction, -settings::kMaxCorrection, settings::kMaxCorrection);
+    return found;
+}
+
 SettingsSectorReport ReadSettings(const std::uint8_t* sector) {
     using namespace settings;
     SettingsSectorReport s;
@@ -42,6 +67,7 @@ SettingsSectorReport ReadSettings(const std::uint8_t* sector) {
         s.mSectors = s.words[kMAreaLengthWord];
         s.cSectors = s.words[kCAreaLengthWord];
     }
+    s.impossibleClock = ImpossibleClock(s);
     return s;
 }
 
@@ -67,7 +93,8 @@ bool ZeroSectorsFollow(ImageSource& source, std::uint64_t start) {
 }  // namespace
 
 bool ImageReport::AllGood() const {
-    if (!complete || bytesAfterImage != 0 || !settings || !settings->crcGood) {
+    if (!complete || bytesAfterImage != 0 || !settings || !settings->crcGood ||
+        !settings->impossibleClock.empty()) {
         return false;
     }
     return std::all_of(profiles.begin(), profiles.end(),

@@ -29,6 +29,8 @@ struct SettingsSectorReport {
     bool firmware = false;
     std::uint32_t mSectors = 0;
     std::uint32_t cSectors = 0;
+    // Each clock field that no writer can produce, named with its value ("hour 99").
+    std::vector<std::string> impossibleClock;
 };
 
 // What a card image or profile file holds, sector by sector, read without trusting it.
@@ -47,7 +49,7 @@ struct ImageReport {
     std::uint64_t bytesAfterImage = 0;
     bool complete = false;  // every part of the layout is there
     // True when the image is complete with nothing after its end, every profile passes its
-    // test and every CRC holds.
+    // test, every CRC holds and the clock is one a writer can write.
     bool AllGood() const;
 };
 

@@ -53,6 +53,8 @@ class FileSystem {
     // Opens the file to read it as it lies on the device (its cached pages dropped first where
     // the system allows); nullptr when it cannot be opened.
     virtual std::unique_ptr<ReadableFile> OpenReadBack(const std::string& path) = 0;
+    // True when both paths name one existing file (links followed, hard links included).
+    virtual bool SameFile(const std::string& a, const std::string& b) = 0;
     // Makes the root of the system drive the current directory, so the card is not held busy.
     virtual void LeaveToSystemRoot() = 0;
 };

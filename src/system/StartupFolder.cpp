@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <utility>
 
 #include "system/NativePath.h"
 
@@ -28,11 +30,22 @@ std::string Environment(const char* name) {
 
 }  // namespace
 
+std::string StartupMarkerList() {
+    std::string list;
+    const std::size_t count = std::size(kStartupMarkerFiles);
+    for (std::size_t i = 0; i < count; ++i) {
+        list += (i == 0           ? ""
+                 : i + 1 == count ? " or "
+                                  : ", ") +
+                std::string(kStartupMarkerFiles[i]);
+    }
+    return list;
+}
+
 bool HoldsStartupFiles(const std::string& folder) {
-    for (const char* name :
-         {kSecProfileFile, kSecFlowFile, kSecVideoFile, kDefaultProfilesFile, kConfigFile}) {
+    for (const char* name : kStartupMarkerFiles) {
         std::error_code ec;
-        if (fs::exists(FsPath(folder) / name, ec)) {
+        if (fs::is_regular_file(FsPath(folder) / name, ec)) {
             return true;
         }
     }
@@ -41,29 +54,50 @@ bool HoldsStartupFiles(const std::string& folder) {
 
 std::string PerUserFolder() {
 #ifdef _WIN32
-    std::string base = Environment("LOCALAPPDATA");
-    if (base.empty()) {
-        base = Environment("USERPROFILE") + "\\AppData\\Local";
-    }
-    return Utf8Path(FsPath(base) / "OstraManager");
+    const std::string base = Environment("LOCALAPPDATA");
+    const bool absolute =
+        base.size() > 2 && (base[1] == ':' || (base[0] == '\\' && base[1] == '\\'));
+    return absolute ? Utf8Path(FsPath(base) / "OstraManager") : std::string();
 #else
-    std::string base = Environment("XDG_DATA_HOME");
-    // The XDG rule: a relative value is to be ignored.
-    if (base.empty() || base.front() != '/') {
-        base = Environment("HOME") + "/.local/share";
+    // The XDG rule: a relative value is to be ignored; so is a relative home.
+    for (const auto& [variable, below] :
+         {std::pair{"XDG_DATA_HOME", ""}, std::pair{"HOME", "/.local/share"}}) {
+        const std::string base = Environment(variable);
+        if (!base.empty() && base.front() == '/') {
+            return base + below + "/OstraManager";
+        }
     }
-    return base + "/OstraManager";
+    return {};
 #endif
 }
 
-std::string ChooseStartupFolder(const std::optional<std::string>& argument,
-                                const std::string& workingDirectory,
-                                const std::string& perUserFolder) {
+std::string StartupFolderProblem(const std::string& folder) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(FsPath(folder), ec);
+    if (ec || !fs::exists(status)) {
+        return "there is no such folder";
+    }
+    if (!fs::is_directory(status)) {
+        return "it is not a folder";
+    }
+    fs::directory_iterator listing(FsPath(folder), ec);
+    if (ec) {
+        return "it cannot be read (" + ec.message() + ")";
+    }
+    return {};
+}
+
+std::optional<std::string> ChooseStartupFolder(const std::optional<std::string>& argument,
+                                               const std::string& workingDirectory,
+                                               const std::string& perUserFolder) {
     if (argument) {
         return AsFolder(*argument);
     }
     if (HoldsStartupFiles(workingDirectory)) {
         return AsFolder(workingDirectory);
+    }
+    if (perUserFolder.empty()) {
+        return std::nullopt;
     }
     // Created on first use; a failure shows later, as a missing file at its full path.
     std::error_code ec;
@@ -71,10 +105,41 @@ std::string ChooseStartupFolder(const std::optional<std::string>& argument,
     return AsFolder(perUserFolder);
 }
 
-std::string ChooseStartupFolder(const std::optional<std::string>& argument) {
+std::optional<std::string> ChooseStartupFolder(const std::optional<std::string>& argument) {
     std::error_code ec;
     const std::string working = Utf8Path(fs::current_path(ec));
     return ChooseStartupFolder(argument, working, PerUserFolder());
+}
+
+StartupFolderChoice ResolveStartupFolder(const std::optional<std::string>& argument,
+                                         const std::string& workingDirectory,
+                                         const std::string& perUserFolder) {
+    if (argument) {
+        const std::string problem = StartupFolderProblem(*argument);
+        if (!problem.empty()) {
+            return {{},
+                    "The folder for the recorder's files cannot be used: " + *argument + ": " +
+                        problem + "."};
+        }
+    }
+    if (auto folder = ChooseStartupFolder(argument, workingDirectory, perUserFolder)) {
+        return {std::move(*folder), {}};
+    }
+#ifdef _WIN32
+    const char* where = "LOCALAPPDATA is not set to a full path";
+#else
+    const char* where = "neither XDG_DATA_HOME nor HOME is set to a full path";
+#endif
+    return {{},
+            std::string("There is no per-user folder for the recorder's files (") + where +
+                "). Name the folder that holds them, or start from that folder (one that holds " +
+                StartupMarkerList() + ")."};
+}
+
+StartupFolderChoice ResolveStartupFolder(const std::optional<std::string>& argument) {
+    std::error_code ec;
+    const std::string working = Utf8Path(fs::current_path(ec));
+    return ResolveStartupFolder(argument, working, PerUserFolder());
 }
 
 }  // namespace ostra

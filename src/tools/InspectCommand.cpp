@@ -36,6 +36,70 @@ std::string Version(const SettingsSectorReport& s) {
            "." + std::to_string(s.words[kVersionWord2]);
 }
 
+// The length of the well-formed UTF-8 sequence at text[i], or 0 when there is none.
+std::size_t Utf8SequenceAt(const std::string& text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        return 1;
+    }
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || i + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    // No overlong forms, no surrogates, nothing past U+10FFFF.
+    const unsigned char second = byte(i + 1);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
+        return 0;
+    }
+    return length;
+}
+
+// A file name as bytes, kept whole in JSON text: UTF-8 as it stands, a backslash doubled, and
+// every other byte as \xNN. Empty when the name is UTF-8 already, so that "file" says it all.
+std::string EscapedName(const std::string& name) {
+    std::string escaped;
+    bool needed = false;
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t length = Utf8SequenceAt(name, i);
+        if (length == 0) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            const auto byte = static_cast<unsigned char>(name[i]);
+            escaped += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+            needed = true;
+            ++i;
+            continue;
+        }
+        escaped += name[i] == '\\' ? std::string("\\\\") : name.substr(i, length);
+        i += length;
+    }
+    return needed ? escaped : std::string();
+}
+
+// The start of every JSON report: the file's name, and its bytes where they are no UTF-8.
+Json FileJson(const std::string& path) {
+    Json doc{{"file", path}};
+    const std::string escaped = EscapedName(path);
+    if (!escaped.empty()) {
+        doc["fileEscaped"] = escaped;
+    }
+    return doc;
+}
+
+std::string DumpJson(const Json& doc) {
+    // Texts are bytes; anything that is not UTF-8 is replaced in the display form.
+    return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
 Json DescriptionJson(const ProfileDescription& d) {
     return Json{{"number", d.number},
                 {"frameSize", d.frameSize},
@@ -114,7 +178,11 @@ std::string ReportText(const std::string& path, const ImageReport& report) {
         out << "sector " << kSettingsSectorIndex << ": settings, CRC "
             << (s.crcGood ? "good" : "BAD") << "\n    clock " << ClockText(s) << ", date "
             << DateText(s) << ", correction " << s.correction << ", synchronize time "
-            << (s.synchronize ? "yes" : "no") << "\n    firmware ";
+            << (s.synchronize ? "yes" : "no") << "\n";
+        for (const std::string& field : s.impossibleClock) {
+            out << "    IMPOSSIBLE clock value: " << field << "\n";
+        }
+        out << "    firmware ";
         if (s.firmware) {
             out << "version " << Version(s) << ", m.bin " << s.mSectors << " sectors from sector "
                 << kFirstFirmwareSector << ", c.bin " << s.cSectors << " sectors from sector "
@@ -169,22 +237,22 @@ std::string ReportJson(const std::string& path, const ImageReport& report) {
                         {"day", s.day},
                         {"correction", s.correction},
                         {"synchronizeTime", s.synchronize},
+                        {"impossibleClock", s.impossibleClock},
                         {"firmware", firmware}};
     }
-    Json doc{{"file", path},
-             {"size", report.size},
-             {"sectors", report.wholeSectors},
-             {"extraBytes", report.extraBytes},
-             {"profiles", profiles},
-             {"settings", settings},
-             {"videoSector", report.videoSector ? Json(*report.videoSector) : Json(nullptr)},
-             {"trailingSectors", report.trailingSectors},
-             {"bytesAfterImage", report.bytesAfterImage},
-             {"card", report.isCard},
-             {"complete", report.complete},
-             {"good", report.AllGood()}};
-    // Paths and texts are bytes; anything that is not UTF-8 is replaced rather than refused.
-    return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    Json doc = FileJson(path);
+    doc.update(Json{{"size", report.size},
+                    {"sectors", report.wholeSectors},
+                    {"extraBytes", report.extraBytes},
+                    {"profiles", profiles},
+                    {"settings", settings},
+                    {"videoSector", report.videoSector ? Json(*report.videoSector) : Json(nullptr)},
+                    {"trailingSectors", report.trailingSectors},
+                    {"bytesAfterImage", report.bytesAfterImage},
+                    {"card", report.isCard},
+                    {"complete", report.complete},
+                    {"good", report.AllGood()}});
+    return DumpJson(doc);
 }
 
 int InspectCommand::Execute(const std::vector<std::string>& args, std::ostream& out,
@@ -205,19 +273,26 @@ int InspectCommand::Execute(const std::vector<std::string>& args, std::ostream& 
     if (path.empty()) {
         throw UsageError{"inspect: no file given"};
     }
+    // A failure is said on stderr; with --json, standard output still gets one document.
+    const auto failed = [&](const std::string& why) {
+        err << "ostra-card: " << why << "\n";
+        if (json) {
+            Json doc = FileJson(path);
+            doc["error"] = why;
+            out << DumpJson(doc);
+        }
+        return kExitFailed;
+    };
     std::optional<InputFile> file = InputFile::Open(path);
     if (!file) {
-        err << "ostra-card: cannot open " << path
-            << " (missing, unreadable or not a regular file)\n";
-        return kExitFailed;
+        return failed("cannot open " + path + " (missing, unreadable or not a regular file)");
     }
     ImageReport report;
     try {
         FileSource source(*file);
         report = InspectImage(source);
     } catch (const IoError& error) {
-        err << "ostra-card: " << error.what() << "\n";
-        return kExitFailed;
+        return failed(error.what());
     }
     out << (json ? ReportJson(path, report) : ReportText(path, report));
     return report.AllGood() ? kExitOk : kExitFailed;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "config/TextOverrides.h"
+#include "image/CardLayout.h"
 #include "image/CardWriter.h"
 #include "image/ProfileImageLoader.h"
 #include "system/CardEject.h"
@@ -67,6 +68,7 @@ struct WriteOptions {
     WriterControls controls;
     std::optional<ClockFields> date;
     std::optional<ClockFields> time;
+    int correction = 0;
 };
 
 // A decimal number with an optional sign ("+5" included).
@@ -84,18 +86,23 @@ int ParseNumber(const std::string& text, const std::string& what) {
     return value;
 }
 
-// "YYYY-MM-DD" or "HH:MM:SS": three numbers with a separator, each within its range.
+// "YYYY-MM-DD" or "HH:MM:SS": digits only, each part of its fixed width and within its range.
 std::array<int, 3> ParseTriple(const std::string& text, char separator, const std::string& what,
                                const std::array<std::pair<int, int>, 3>& ranges) {
+    const bool date = separator == '-';
+    const std::array<std::size_t, 3> widths =
+        date ? std::array<std::size_t, 3>{4, 2, 2} : std::array<std::size_t, 3>{2, 2, 2};
     std::array<int, 3> parts{};
     std::size_t start = 0;
     for (std::size_t i = 0; i < 3; ++i) {
         const std::size_t stop = i < 2 ? text.find(separator, start) : text.size();
-        if (stop == std::string::npos) {
+        const std::string part =
+            stop == std::string::npos ? std::string() : text.substr(start, stop - start);
+        if (part.size() != widths[i] || part.find_first_not_of("0123456789") != std::string::npos) {
             throw UsageError{"write: " + what + " must look like " +
-                             (separator == '-' ? "YYYY-MM-DD" : "HH:MM:SS") + ": " + text};
+                             (date ? "YYYY-MM-DD" : "HH:MM:SS") + ": " + text};
         }
-        parts[i] = ParseNumber(text.substr(start, stop - start), what);
+        parts[i] = ParseNumber(part, what);
         if (parts[i] < ranges[i].first || parts[i] > ranges[i].second) {
             throw UsageError{"write: " + what + " out of range: " + text};
         }
@@ -122,11 +129,18 @@ ClockFields LocalNow() {
                        local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
+// The value after an option: present, not empty, and not the next option (a forgotten value
+// would otherwise make "--card" a file name).
 std::string TakeValue(const std::vector<std::string>& args, std::size_t& i) {
-    if (i + 1 >= args.size()) {
-        throw UsageError{"write: " + args[i] + " needs a value"};
+    const std::string& option = args[i];
+    if (i + 1 >= args.size() || args[i + 1].empty()) {
+        throw UsageError{"write: " + option + " needs a value"};
     }
-    return args[++i];
+    const std::string& value = args[++i];
+    if (value.rfind("--", 0) == 0) {
+        throw UsageError{"write: " + option + " needs a value, not the option " + value};
+    }
+    return value;
 }
 
 WriteOptions Parse(const std::vector<std::string>& args) {
@@ -152,6 +166,7 @@ WriteOptions Parse(const std::vector<std::string>& args) {
             // The window's box takes digits only and the sign comes from the +/- button.
             o.controls.CorrectionText = std::to_string(n < 0 ? -static_cast<long long>(n) : n);
             o.controls.CorrectionPlus = n >= 0;
+            o.correction = n;
         } else if (a == "--date") {
             const std::string text = TakeValue(args, i);
             const auto d = ParseTriple(text, '-', "--date", {{{1970, 3000}, {1, 12}, {1, 31}}});
@@ -182,22 +197,50 @@ const char* WriteCommand::Usage() const {
     return "write [--startup-dir DIR] --out PATH [--profiles FILE] [--card [--eject]]\n"
            "      [--firmware] [--date YYYY-MM-DD] [--time HH:MM:SS] [--correction N] [--sync]\n"
            "                        write a card image (--card) or a profile file; --eject\n"
-           "                        makes the card safe to remove afterwards";
+           "                        makes the card safe to remove afterwards; without\n"
+           "                        --startup-dir, the working directory when it holds any of\n"
+           "                        SecProfile.bin, SecFlow.bin, SecVideo.bin, def.bin or\n"
+           "                        config.ini as an ordinary file, else the per-user folder";
 }
 
 int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& out,
                           std::ostream& err) {
     const WriteOptions o = Parse(args);
+    if (o.correction > settings::kMaxCorrection || o.correction < -settings::kMaxCorrection) {
+        // The recorder's rule cuts it, as the window does; the command line says so.
+        const int written = o.correction < 0 ? -settings::kMaxCorrection : settings::kMaxCorrection;
+        err << "ostra-card: --correction " << o.correction << " is more than "
+            << settings::kMaxCorrection << " either way: " << written << " is written\n";
+    }
     // Every path is fixed now: a successful write moves the working directory away.
-    namespace fs = std::filesystem;
-    const auto absolute = [](const std::string& path) { return fs::absolute(FsPath(path)); };
+    std::string unresolved;
+    const auto absolute = [&](const std::string& path) {
+        std::error_code ec;
+        const auto full = std::filesystem::absolute(FsPath(path), ec);
+        if (ec && unresolved.empty()) {
+            unresolved = path +
+                         ": a relative path needs the working directory, which cannot be "
+                         "found (" +
+                         ec.message() + "); give the full path";
+        }
+        return Utf8Path(full);
+    };
     // Without --startup-dir, the window's rule: the working directory when it holds the
     // recorder's files, otherwise the per-user folder.
-    const std::string startupDir = ChooseStartupFolder(
+    const StartupFolderChoice chosen = ResolveStartupFolder(
         o.startupDir.empty() ? std::nullopt : std::optional<std::string>(o.startupDir));
-    const std::string outPath = Utf8Path(absolute(o.out));
+    if (!chosen.refusal.empty()) {
+        throw UsageError{"write: " + chosen.refusal +
+                         (o.startupDir.empty() ? " Give --startup-dir DIR." : "")};
+    }
+    const std::string& startupDir = chosen.folder;
+    const std::string outPath = absolute(o.out);
     const std::string profiles =
-        o.profiles.empty() ? startupDir + kDefaultProfilesFile : Utf8Path(absolute(o.profiles));
+        o.profiles.empty() ? startupDir + kDefaultProfilesFile : absolute(o.profiles);
+    if (!unresolved.empty()) {
+        err << "ostra-card: " << unresolved << "\n";
+        return kExitFailed;
+    }
 
     StreamNotifier notifier(err);
     NativeFileSystem files;

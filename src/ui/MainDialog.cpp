@@ -116,8 +116,9 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
         services_.eject = [](const std::string& root) { return EjectCard(root); };
     }
     // Taken once: later file dialogs and writes do not move it.
-    startupDir_ =
-        services_.startupDir.empty() ? ChooseStartupFolder(std::nullopt) : services_.startupDir;
+    startupDir_ = services_.startupDir.empty()
+                      ? ChooseStartupFolder(std::nullopt).value_or(std::string())
+                      : services_.startupDir;
 
     controls_ = std::make_unique<TemplateWidgets>(MainDialogTemplate(), this);
     setFixedSize(controls_->DialogSize());

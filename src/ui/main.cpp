@@ -1,9 +1,13 @@
 // RecorderApp: runs the main window modally; the program ends when it closes.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <iostream>
+#include <optional>
+#include <string>
 
 #include "Version.h"
 #include "platform/DisplayText.h"
+#include "platform/UserDialogs.h"
 #include "system/StartupFolder.h"
 #include "ui/AppIcon.h"
 #include "ui/MainDialog.h"
@@ -13,15 +17,16 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("OstraManager"));
     QApplication::setApplicationVersion(QStringLiteral(OSTRA_VERSION));
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Configuration manager for the recorder's card.\n\n"
-                       "The recorder's files (SecProfile.bin, SecFlow.bin, SecVideo.bin, def.bin, "
-                       "config.ini and "
-                       "the firmware set) are read from FOLDER; without it, from the working "
-                       "directory when it "
-                       "holds any of them, otherwise from the per-user folder (") +
-        QString::fromStdString(ostra::PerUserFolder()) +
-        QStringLiteral("), created on first use."));
+    const std::string perUser = ostra::PerUserFolder();
+    parser.setApplicationDescription(QString::fromStdString(
+        "Configuration manager for the recorder's card.\n\n"
+        "The recorder's files (SecProfile.bin, SecFlow.bin, SecVideo.bin, def.bin, config.ini "
+        "and the firmware set) are read from FOLDER; without it, from the working directory "
+        "when it holds any of " +
+        ostra::StartupMarkerList() + " as an ordinary file, otherwise from the per-user folder (" +
+        (perUser.empty() ? std::string("none here: XDG_DATA_HOME or HOME must be a full path")
+                         : perUser) +
+        "), created on first use."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FOLDER"),
@@ -33,10 +38,22 @@ int main(int argc, char** argv) {
         parser.showHelp(2);
     }
     QApplication::setWindowIcon(ostra::ui::AppIcon());
-    ostra::ui::MainDialogServices services;
-    services.startupDir = ostra::ChooseStartupFolder(
+    // A folder that cannot serve is said before any window opens: a window on built-in texts
+    // and profiles would hide the mistake.
+    ostra::QtUserDialogs dialogs(nullptr);
+    const auto refuse = [&](const std::string& text) {
+        std::cerr << "OstraManager: " << text << "\n";
+        dialogs.Show(text);
+        return 2;
+    };
+    const ostra::StartupFolderChoice startup = ostra::ResolveStartupFolder(
         folders.isEmpty() ? std::nullopt
                           : std::optional<std::string>(ostra::PathBytes(folders.front())));
+    if (!startup.refusal.empty()) {
+        return refuse(startup.refusal);
+    }
+    ostra::ui::MainDialogServices services;
+    services.startupDir = startup.folder;
     ostra::ui::MainDialog dialog(services);
     dialog.exec();
     return 0;

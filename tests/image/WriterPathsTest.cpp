@@ -15,6 +15,7 @@
 #include "image/ProfileImageLoader.h"
 #include "support/WriterFixture.h"
 #include "system/InputFile.h"
+#include "system/StartupFolder.h"
 
 namespace ostra {
 namespace {
@@ -202,6 +203,42 @@ TEST_F(WriterTest, ProtectedFileAndOwnerAsAnotherUser) {
     EXPECT_EQ(ReadBytes(mine), (std::vector<std::uint8_t>{4, 5, 6}));
 }
 
+// An output that is one of the image's own sources, by its name, a symbolic link or a hard
+// link, is refused before anything is touched, and the source stays whole.
+TEST_F(WriterTest, OutputThatIsASourceIsRefused) {
+    WriteText(startup.File("v.txt"), "a=1\r\nb=2\r\nc=3\r\n");
+    WriteBytes(startup.File("m.bin"), std::vector<std::uint8_t>(3000, 0x4D));
+    WriteBytes(startup.File("c.bin"), std::vector<std::uint8_t>(700, 0x43));
+    host.controls.IncludeFirmware = true;
+    enum class Way { Name, SymbolicLink, HardLink };
+    for (const char* source : kImageSourceFiles) {
+        for (const Way way : {Way::Name, Way::SymbolicLink, Way::HardLink}) {
+            for (const bool forCard : {true, false}) {
+                SCOPED_TRACE(std::string(source) + " way " + std::to_string(int(way)) +
+                             (forCard ? " card" : " profile file"));
+                const std::string original = startup.File(source);
+                const auto before = ReadBytes(original);
+                const std::string path = way == Way::Name ? original : out.File("record.bin");
+                if (way == Way::SymbolicLink) {
+                    fs::create_symlink(original, path);
+                } else if (way == Way::HardLink) {
+                    fs::create_hard_link(original, path);
+                }
+                notifier.shown.clear();
+                EXPECT_FALSE(Write(path, forCard));
+                EXPECT_EQ(notifier.shown, std::vector<std::string>{
+                                              "Can not create file" + path + "\nit is " + source +
+                                              ", one of the files the image is made from"});
+                EXPECT_EQ(ReadBytes(original), before);
+                fs::remove(out.File("record.bin"));
+            }
+        }
+    }
+    // def.bin is no source of the write: its profiles are in memory by then, and saving a set as
+    // the new default set is what a user may mean.
+    EXPECT_TRUE(Write(startup.File("def.bin"), false));
+}
+
 // Each input that is not a regular file counts as missing, and the write never waits on it.
 TEST_F(WriterTest, InputsThatAreNotRegularFiles) {
     struct Case {
@@ -253,8 +290,7 @@ TEST(InputFileTest, ReadersTreatNonRegularFilesAsMissing) {
     const std::string fifo = dir.File("fifo");
     MakeFifo(fifo);
     fs::create_symlink("loop", dir.File("loop"));
-    for (const std::string& path :
-         {fifo, dir.File("loop"), std::string("/dev/zero"), dir.Text()}) {
+    for (const std::string& path : {fifo, dir.File("loop"), std::string("/dev/zero"), dir.Text()}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(InputFile::Open(path).has_value());
         ProfileTable table;

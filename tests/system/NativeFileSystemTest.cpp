@@ -147,6 +147,12 @@ TEST(StartupFolder, ArgumentThenWorkingDirectoryThenPerUserFolder) {
         EXPECT_EQ(ChooseStartupFolder(std::nullopt, recorder.Text(), perUser), recorder.File(""));
         std::filesystem::remove(FsPath(recorder.File(name)));
     }
+    // Only the marker files count, and only as regular files.
+    std::filesystem::create_directory(FsPath(recorder.File("def.bin")));
+    for (const char* name : {"v.txt", "m.bin", "c.bin"}) {
+        test::WriteText(recorder.File(name), "x");
+    }
+    EXPECT_EQ(ChooseStartupFolder(std::nullopt, recorder.Text(), ""), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(FsPath(perUser)));
     EXPECT_EQ(ChooseStartupFolder(std::nullopt, empty.Text(), perUser), perUser + sep);
     EXPECT_TRUE(std::filesystem::is_directory(FsPath(perUser)));
@@ -154,38 +160,83 @@ TEST(StartupFolder, ArgumentThenWorkingDirectoryThenPerUserFolder) {
               empty.File(""));
 }
 
-#ifndef _WIN32
-// The per-user folder follows XDG_DATA_HOME only when it is absolute, as the XDG rule says: a
-// relative one would make the folder depend on where the program was started.
-TEST(StartupFolder, PerUserFolderTakesOnlyAnAbsoluteDataHome) {
-    const char* const saved = std::getenv("XDG_DATA_HOME");
-    const std::string keep = saved != nullptr ? saved : "";
-    const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
-    ::setenv("HOME", "/home/user", 1);
+// A folder argument that cannot serve, or no per-user folder where one is needed, is refused
+// with a sentence that names it; nothing is created.
+TEST(StartupFolder, RefusedWithAReason) {
+    test::TempDir dir;
+    test::WriteText(dir.File("file"), "x");
     const struct {
-        const char* value;  // nullptr: unset
-        const char* folder;
+        std::optional<std::string> argument;
+        std::string perUser;
+        std::string refusal;  // the start of it; empty: accepted
     } cases[] = {
-        {nullptr, "/home/user/.local/share/OstraManager"},
-        {"", "/home/user/.local/share/OstraManager"},
-        {"data", "/home/user/.local/share/OstraManager"},
-        {"./data", "/home/user/.local/share/OstraManager"},
-        {"~/data", "/home/user/.local/share/OstraManager"},
-        {"/srv/data", "/srv/data/OstraManager"},
+        {dir.File("none"), dir.File("user"),
+         "The folder for the recorder's files cannot be used: " + dir.File("none") +
+             ": there is no such folder."},
+        {dir.File("file"), dir.File("user"),
+         "The folder for the recorder's files cannot be used: " + dir.File("file") +
+             ": it is not a folder."},
+        {std::nullopt, "", "There is no per-user folder for the recorder's files ("},
+        {dir.Text(), "", ""},
+        {std::nullopt, dir.File("user"), ""},
     };
     for (const auto& c : cases) {
-        if (c.value == nullptr) {
-            ::unsetenv("XDG_DATA_HOME");
-        } else {
-            ::setenv("XDG_DATA_HOME", c.value, 1);
-        }
-        EXPECT_EQ(PerUserFolder(), c.folder) << (c.value != nullptr ? c.value : "unset");
+        const StartupFolderChoice choice =
+            ResolveStartupFolder(c.argument, dir.File("none"), c.perUser);
+        EXPECT_EQ(choice.refusal.substr(0, c.refusal.size()), c.refusal) << choice.refusal;
+        EXPECT_EQ(choice.folder.empty(), !c.refusal.empty());
+        EXPECT_EQ(std::filesystem::exists(FsPath(dir.File("user"))),
+                  c.refusal.empty() && !c.argument);
+        std::filesystem::remove(FsPath(dir.File("user")));
     }
-    ::setenv("HOME", home.c_str(), 1);
-    if (saved != nullptr) {
-        ::setenv("XDG_DATA_HOME", keep.c_str(), 1);
-    } else {
-        ::unsetenv("XDG_DATA_HOME");
+}
+
+#ifndef _WIN32
+// The per-user folder follows XDG_DATA_HOME, else HOME, only when the value is absolute, as the
+// XDG rule says: a relative one would make the folder depend on where the program was started,
+// and none at all (a service, a cron job) must not make it the root of the file system.
+TEST(StartupFolder, PerUserFolderTakesOnlyAbsoluteValues) {
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
+        const char* value = std::getenv(name);
+        saved.push_back(
+            {name, value != nullptr ? std::optional<std::string>(value) : std::nullopt});
+    }
+    auto set = [](const char* name, const char* value) {
+        if (value == nullptr) {
+            ::unsetenv(name);
+        } else {
+            ::setenv(name, value, 1);
+        }
+    };
+    const struct {
+        const char* dataHome;  // nullptr: unset
+        const char* home;
+        const char* folder;
+    } cases[] = {
+        {nullptr, "/home/user", "/home/user/.local/share/OstraManager"},
+        {"", "/home/user", "/home/user/.local/share/OstraManager"},
+        {"data", "/home/user", "/home/user/.local/share/OstraManager"},
+        {"./data", "/home/user", "/home/user/.local/share/OstraManager"},
+        {"~/data", "/home/user", "/home/user/.local/share/OstraManager"},
+        {"/srv/data", "/home/user", "/srv/data/OstraManager"},
+        {"/srv/data", nullptr, "/srv/data/OstraManager"},
+        {nullptr, nullptr, ""},
+        {nullptr, "", ""},
+        {"data", "home/user", ""},
+    };
+    for (const auto& c : cases) {
+        set("XDG_DATA_HOME", c.dataHome);
+        set("HOME", c.home);
+        EXPECT_EQ(PerUserFolder(), c.folder) << (c.dataHome != nullptr ? c.dataHome : "unset")
+                                             << ", " << (c.home != nullptr ? c.home : "unset");
+    }
+    for (const Saved& s : saved) {
+        set(s.name, s.value ? s.value->c_str() : nullptr);
     }
 }
 #endif

@@ -6,10 +6,13 @@
 #include <sstream>
 
 #include "Version.h"
+#include "image/CardLayout.h"
+#include "image/Crc8.h"
 #include "image/ProfileImageLoader.h"
 #include "support/TempDir.h"
 #include "support/WriterFixture.h"
 #include "system/NativePath.h"
+#include "system/StartupFolder.h"
 #include "tools/Command.h"
 
 namespace ostra {
@@ -104,8 +107,103 @@ TEST_F(CliTest, InspectFindsProblems) {
     EXPECT_NE(shortFile.out.find("result: PROBLEMS FOUND"), std::string::npos);
     CliRun missing = Cli({"inspect", dir.File("none.bin")});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "ostra-card: cannot open " + dir.File("none.bin") +
-                               " (missing, unreadable or not a regular file)\n");
+    const std::string cannot =
+        "cannot open " + dir.File("none.bin") + " (missing, unreadable or not a regular file)";
+    EXPECT_EQ(missing.err, "ostra-card: " + cannot + "\n");
+    // With --json, a file that cannot be read still gives one document, saying why.
+    CliRun missingJson = Cli({"inspect", "--json", dir.File("none.bin")});
+    EXPECT_EQ(missingJson.status, 1);
+    const auto doc = nlohmann::json::parse(missingJson.out);
+    EXPECT_EQ(doc["file"], dir.File("none.bin"));
+    EXPECT_EQ(doc["error"], cannot);
+    EXPECT_FALSE(doc.contains("fileEscaped"));
+}
+
+#ifndef _WIN32
+// A file name that is not UTF-8 (an old card's, say) is kept whole beside its display form.
+TEST_F(CliTest, InspectJsonKeepsNamesThatAreNotUtf8) {
+    ASSERT_EQ(Cli({"write", "--startup-dir", dir.Text(), "--out", dir.File("p.bin")}).status, 0);
+    const std::string odd = dir.File("\xCF\xF0\xEE\xF4\xE8\xEB\xFC a\\b \xD0\x9F.bin");
+    std::filesystem::copy_file(dir.File("p.bin"), odd);
+    for (const std::string& path : {odd, odd + ".none"}) {
+        const CliRun run = Cli({"inspect", "--json", path});
+        const auto doc = nlohmann::json::parse(run.out);
+        EXPECT_EQ(doc["fileEscaped"], dir.File("") +
+                                          "\\xCF\\xF0\\xEE\\xF4\\xE8\\xEB\\xFC a\\\\b "
+                                          "\xD0\x9F.bin" +
+                                          (path == odd ? "" : ".none"));
+        EXPECT_NE(doc["file"].get<std::string>().find("\xEF\xBF\xBD"), std::string::npos);
+    }
+}
+#endif
+
+// A settings sector whose CRC holds but whose clock no writer can produce is a finding that
+// names each impossible field; every real date, 29 February of a year divisible by 4 included,
+// is not.
+TEST_F(CliTest, InspectChecksTheClock) {
+    ASSERT_EQ(Cli({"write", "--startup-dir", dir.Text(), "--out", dir.File("card.bin"), "--card",
+                   "--date", "2024-02-29", "--time", "23:59:59", "--correction", "-59"})
+                  .status,
+              0);
+    const auto good = ReadBytes(dir.File("card.bin"));
+    using namespace settings;
+    const std::size_t at = kSettingsSectorIndex * kSectorSize;
+    const struct {
+        std::vector<std::pair<std::size_t, std::uint8_t>> bytes;
+        std::vector<std::string> found;
+    } cases[] = {
+        {{}, {}},
+        {{{kHourByte, 99}, {kMinuteByte, 77}, {kSecondByte, 200}},
+         {"hour 99", "minute 77", "second 200"}},
+        {{{kMonthByte, 0}, {kDayByte, 40}}, {"month 0", "day 40"}},
+        {{{kMonthByte, 13}}, {"month 13"}},
+        {{{kYearByte, 100}}, {"year 100"}},
+        {{{kYearByte, 23}}, {"day 29"}},  // 29 February of a year that is no leap year
+        {{{kMonthByte, 4}, {kDayByte, 31}}, {"day 31"}},
+        {{{kDayByte, 0}}, {"day 0"}},
+        {{{kCorrectionByte, 60}}, {"correction 60"}},
+        {{{kCorrectionByte, 0xC4}}, {"correction -60"}},
+    };
+    for (const auto& c : cases) {
+        auto image = good;
+        for (const auto& [byte, value] : c.bytes) {
+            image[at + byte] = value;
+        }
+        image[at + kCrcByte] = ComputeCrc8(image.data() + at, kCrcByte);
+        test::WriteBytes(dir.File("clock.bin"), image);
+        const CliRun text = Cli({"inspect", dir.File("clock.bin")});
+        const CliRun json = Cli({"inspect", "--json", dir.File("clock.bin")});
+        EXPECT_EQ(text.status, c.found.empty() ? 0 : 1) << text.out;
+        EXPECT_EQ(json.status, text.status);
+        EXPECT_EQ(nlohmann::json::parse(json.out)["settings"]["impossibleClock"],
+                  nlohmann::json(c.found));
+        for (const std::string& field : c.found) {
+            EXPECT_NE(text.out.find("IMPOSSIBLE clock value: " + field + "\n"), std::string::npos)
+                << text.out;
+        }
+    }
+}
+
+// One list of the files that make the working directory the start-up folder: the help and the
+// documents say the code's own.
+TEST(CliStartupFolderTest, EveryDocumentNamesTheSameMarkerFiles) {
+    const std::string rule = "any of " + StartupMarkerList() + " as an ordinary file";
+    auto flat = [](std::string text) {
+        std::string out;
+        for (const char c : text) {
+            const bool space = c == ' ' || c == '\n' || c == '\r';
+            if (!space || (!out.empty() && out.back() != ' ')) {
+                out += space ? ' ' : c;
+            }
+        }
+        return out;
+    };
+    EXPECT_NE(flat(Cli({"--help"}).out).find(rule), std::string::npos);
+    for (const char* document : {"README.md", "doc/man/OstraManager.1", "doc/man/ostra-card.1"}) {
+        const auto bytes = ReadBytes(std::string(OSTRA_SOURCE_DIR) + "/" + document);
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_NE(flat(text).find(rule), std::string::npos) << document;
+    }
 }
 
 TEST_F(CliTest, ProfilesFileMustLoadWhole) {
@@ -154,6 +252,8 @@ TEST_F(CliTest, DatesCorrectionsAndVersion) {
         {{"--correction", "+5"}, 10 * 512 + 36, 5},
         {{"--correction", "-5"}, 10 * 512 + 36, 0xFB},
         {{"--correction", "5"}, 10 * 512 + 36, 5},
+        {{"--correction", "75"}, 10 * 512 + 36, 59},
+        {{"--correction", "-128"}, 10 * 512 + 36, 0xC5},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"write", "--startup-dir", dir.Text(), "--out",
@@ -162,6 +262,10 @@ TEST_F(CliTest, DatesCorrectionsAndVersion) {
         CliRun run = Cli(args);
         ASSERT_EQ(run.status, 0) << c.extra[1] << run.err;
         EXPECT_EQ(ReadBytes(dir.File("p.bin"))[c.byte], c.value) << c.extra[1];
+        // A correction that is cut is said, once.
+        const bool cut = c.value == 59 || c.value == 0xC5;
+        EXPECT_EQ(run.err.find("is more than 59 either way: ") != std::string::npos, cut)
+            << run.err;
     }
     CliRun version = Cli({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -278,6 +382,23 @@ TEST(CliStartupFolderTest, PerUserFolderByDefault) {
     EXPECT_NE(run.err.find("Error load system file " + data.File("OstraManager/SecFlow.bin")),
               std::string::npos)
         << run.err;
+
+    // Without a full XDG_DATA_HOME or HOME there is no per-user folder: the command asks for
+    // --startup-dir and creates nothing, neither at the root nor in the working directory.
+    const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", "relative", 1);
+    std::filesystem::current_path(elsewhere.Path());
+    CliRun homeless = Cli({"write", "--out", elsewhere.File("p.bin")});
+    std::filesystem::current_path(cwd);
+    ::setenv("HOME", home.c_str(), 1);
+    if (!saved.empty()) {
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    }
+    EXPECT_EQ(homeless.status, 2);
+    EXPECT_NE(homeless.err.find("There is no per-user folder"), std::string::npos);
+    EXPECT_NE(homeless.err.find("Give --startup-dir DIR."), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
 }
 #endif
 
@@ -305,6 +426,20 @@ TEST_F(CliTest, FailedWriteAndUsageErrors) {
         {"write", "--startup-dir", "d", "--out", "x", "--correction", "+"},
         {"write", "--startup-dir", "d", "--out", "x", "--bogus"},
         {"write", "--startup-dir"},
+        // A forgotten value: the next option is no value, nor is an empty one.
+        {"write", "--startup-dir", "d", "--out", "--card"},
+        {"write", "--startup-dir", "d", "--out", "x", "--profiles", "--card"},
+        {"write", "--startup-dir", "d", "--out", "x", "--profiles", ""},
+        {"write", "--startup-dir", "", "--out", "x"},
+        {"write", "--startup-dir", "d", "--out", ""},
+        // Dates and times as digits of their fixed widths only.
+        {"write", "--startup-dir", "d", "--out", "x", "--date", "2024-4-5"},
+        {"write", "--startup-dir", "d", "--out", "x", "--date", "+2024-04-05"},
+        {"write", "--startup-dir", "d", "--out", "x", "--date", "02024-04-05"},
+        {"write", "--startup-dir", "d", "--out", "x", "--date", "2024-04-05x"},
+        {"write", "--startup-dir", "d", "--out", "x", "--time", "+1:+2:+3"},
+        {"write", "--startup-dir", "d", "--out", "x", "--time", "1:02:03"},
+        {"write", "--startup-dir", "d", "--out", "x", "--time", "01:02"},
     };
     for (const auto& args : usage) {
         CliRun run = Cli(args);
