@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "system/InputFile.h"
+#include "system/Interruption.h"
 #include "system/IoError.h"
 #include "system/NativePath.h"
 
@@ -170,16 +171,23 @@ class DescriptorWriter : public WritableFile {
     void HoldClaim(int fd) { claims_.Keep(fd); }
 
     void Commit() override {
+        Sync();
+        Close();
+    }
+
+  protected:
+    void Sync() {
         if (RawSync(fd_) != 0) {
             Fail(errno);
         }
+    }
+    void Close() {
         const int fd = std::exchange(fd_, -1);
         if (fd::Close(fd) != 0) {
             Fail(errno);
         }
     }
-
-  protected:
+    int Descriptor() const { return fd_; }
     [[noreturn]] void Fail(int error) const { throw IoError(userPath_, SystemReason(error)); }
     void CloseQuietly() noexcept {
         if (fd_ >= 0) {
@@ -194,36 +202,50 @@ class DescriptorWriter : public WritableFile {
     Claims claims_;
 };
 
-// The new content of a file, in a temporary file beside it until it is complete.
+// The new content of a file, beside it until it is complete: in a file without a name where
+// the system has them (so that nothing is left whenever the process dies), else in a temporary
+// file. At commit it takes the temporary name and then the target's.
 class Replacement : public DescriptorWriter {
   public:
     Replacement(std::string userPath, int fd, std::string temporary, std::string target,
-                bool targetExists)
+                bool targetExists, bool unnamed)
         : DescriptorWriter(std::move(userPath), fd),
           temporary_(std::move(temporary)),
           target_(std::move(target)),
-          targetExists_(targetExists) {}
+          targetExists_(targetExists),
+          named_(!unnamed) {
+        if (named_) {
+            NoteTemporary(temporary_);
+        }
+    }
     ~Replacement() override {
         CloseQuietly();
-        if (!committed_) {
+        if (!committed_ && named_) {
             RawRemove(temporary_);
         }
+        ForgetTemporary();
     }
     Replacement(const Replacement&) = delete;
     Replacement& operator=(const Replacement&) = delete;
 
     void Commit() override {
-        DescriptorWriter::Commit();
+        Sync();
+        if (!named_) {
+            GiveName();
+        }
+        Close();
         PutInPlace();
         committed_ = true;
     }
 
   private:
+    void GiveName();
     void PutInPlace();
 
     std::string temporary_;
     std::string target_;
     bool targetExists_;
+    bool named_;
     bool committed_ = false;
 };
 
@@ -241,7 +263,20 @@ void Replacement::PutInPlace() {
         throw IoError(UserPath(), LastSystemError());
     }
 }
+void Replacement::GiveName() {}
 #else
+void Replacement::GiveName() {
+    NoteTemporary(temporary_);
+    const std::string self = "/proc/self/fd/" + std::to_string(Descriptor());
+    // Through /proc anyone may link the file; without it, only a privileged process may.
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+        ::linkat(Descriptor(), "", AT_FDCWD, temporary_.c_str(), AT_EMPTY_PATH) != 0) {
+        ForgetTemporary();
+        Fail(errno);
+    }
+    named_ = true;
+}
+
 void Replacement::PutInPlace() {
     (void)targetExists_;
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
@@ -270,7 +305,7 @@ std::optional<std::string> FollowLinks(const std::string& path) {
 }
 
 std::unique_ptr<WritableFile> MakeReplacement(const std::string& userPath,
-                                              const std::string& target) {
+                                              const std::string& target, bool) {
     const std::wstring wide = WidePath(target);
     struct _stati64 old {};
     const bool exists = _wstati64(wide.c_str(), &old) == 0;
@@ -291,7 +326,7 @@ std::unique_ptr<WritableFile> MakeReplacement(const std::string& userPath,
     if (fd < 0) {
         return nullptr;
     }
-    return std::make_unique<Replacement>(userPath, fd, temporary, target, exists);
+    return std::make_unique<Replacement>(userPath, fd, temporary, target, exists, false);
 }
 #else
 // The file a chain of symbolic links ends at (path itself when it is none); nullopt for a loop
@@ -317,8 +352,53 @@ std::optional<std::string> FollowLinks(const std::string& path) {
     return std::nullopt;
 }
 
+// Temporary files of ours that an earlier save of target left behind when it died: the names
+// only we make ("record.bin.<digits>.tmp"). One that another writer still holds is left alone.
+void RemoveLeftovers(const std::string& target) {
+    namespace fs = std::filesystem;
+    const fs::path path(target);
+    const std::string prefix = path.filename().string() + ".";
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(
+             path.parent_path().empty() ? fs::path(".") : path.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        const std::string middle = name.size() > prefix.size() + 4
+                                       ? name.substr(prefix.size(), name.size() - prefix.size() - 4)
+                                       : "";
+        if (name.rfind(prefix, 0) != 0 || name.compare(name.size() - 4, 4, ".tmp") != 0 ||
+            middle.empty() || middle.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const int fd = ::open(entry.path().c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        if (fd::IsRegular(fd) && Claim(fd)) {
+            ::unlink(entry.path().c_str());
+        }
+        ::close(fd);
+    }
+}
+
+// A file for the new content: without a name in target's folder where the file system has
+// them, else under a temporary name. -1 when neither can be made.
+int OpenNewContent(const std::string& target, const std::string& temporary, mode_t mode,
+                   bool unnamedAllowed, bool& unnamed) {
+    unnamed = false;
+    if (unnamedAllowed) {
+        const std::string parent = FsPath(target).parent_path().string();
+        const int fd =
+            ::open(parent.empty() ? "." : parent.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            unnamed = true;
+            return fd;
+        }
+    }
+    return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+}
+
 std::unique_ptr<WritableFile> MakeReplacement(const std::string& userPath,
-                                              const std::string& target) {
+                                              const std::string& target, bool unnamedAllowed) {
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (!exists && errno != ENOENT) {
@@ -340,10 +420,12 @@ std::unique_ptr<WritableFile> MakeReplacement(const std::string& userPath,
         ::close(oldFd);
         throw FileBusy(userPath);
     }
+    // The old file is ours now: what earlier saves of it left behind can go.
+    RemoveLeftovers(target);
     const std::string temporary = TemporaryBeside(target);
     // Private until it has the old file's mode; a new file gets the usual 0666 less the umask.
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    bool unnamed = false;
+    const int fd = OpenNewContent(target, temporary, exists ? 0600 : 0666, unnamedAllowed, unnamed);
     if (fd < 0) {
         if (oldFd >= 0) {
             ::close(oldFd);
@@ -360,7 +442,8 @@ std::unique_ptr<WritableFile> MakeReplacement(const std::string& userPath,
         }
         (void)::fchmod(fd, old.st_mode & 07777);
     }
-    auto replacement = std::make_unique<Replacement>(userPath, fd, temporary, target, exists);
+    auto replacement =
+        std::make_unique<Replacement>(userPath, fd, temporary, target, exists, unnamed);
     replacement->HoldClaim(oldFd);
     replacement->HoldClaim(Duplicate(fd));
     return replacement;
@@ -407,7 +490,7 @@ std::unique_ptr<WritableFile> NativeFileSystem::CreateReplacement(const std::str
     if (!target) {
         return nullptr;
     }
-    return MakeReplacement(path, *target);
+    return MakeReplacement(path, *target, unnamedTemporaries_);
 }
 
 std::unique_ptr<ReadableFile> NativeFileSystem::OpenRead(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "system/Interruption.h"
 #include "tools/Command.h"
 
 #ifdef _WIN32
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
     // Paths are printed as UTF-8.
     SetConsoleOutputCP(CP_UTF8);
 #endif
+    // Interrupted, the tool leaves nothing of a save behind.
+    ostra::RemoveTemporaryOnInterrupt();
     try {
         return ostra::cli::RunCli(Arguments(argc, argv), std::cout, std::cerr);
     } catch (const std::exception& error) {

@@ -2,6 +2,10 @@
 // falls against the device's sectors, and non-ASCII folders work like any other.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -192,6 +196,56 @@ TEST(StartupFolder, RefusedWithAReason) {
 }
 
 #ifndef _WIN32
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A replacement's content has no name until it is complete where the file system allows, so
+// that a process that dies leaves nothing; elsewhere it has a temporary name of ours. Either
+// way, what earlier saves of the same file left behind goes with the next save, unless another
+// writer still holds it.
+TEST(NativeFileSystem, ReplacementLeavesNothingBehind) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed content" : "named temporary");
+        test::TempDir dir;
+        NativeFileSystem files(unnamed);
+        const std::string target = dir.File("set.bin");
+        test::WriteBytes(target, Pattern(100, 1));
+        for (const char* name : {"set.bin.123.tmp", "set.bin.abc.tmp", "other.bin.1.tmp",
+                                 "set.bin.456.tmp", "set.bin.tmp"}) {
+            test::WriteText(dir.File(name), "left");
+        }
+        // Another writer's temporary, held.
+        const int held = ::open(dir.File("set.bin.456.tmp").c_str(), O_WRONLY);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &whole), 0);
+
+        auto writer = files.CreateReplacement(target);
+        ASSERT_NE(writer, nullptr);
+        const std::vector<std::string> others = {"other.bin.1.tmp", "set.bin", "set.bin.456.tmp",
+                                                 "set.bin.abc.tmp", "set.bin.tmp"};
+        auto during = Names(dir.Text());
+        if (unnamed) {
+            EXPECT_EQ(during, others);
+        } else {
+            ASSERT_EQ(during.size(), others.size() + 1);
+        }
+        const auto bytes = Pattern(5000, 2);
+        writer->Write(bytes.data(), bytes.size());
+        writer->Commit();
+        writer.reset();
+        EXPECT_EQ(Names(dir.Text()), others);
+        EXPECT_EQ(test::ReadBytes(target), bytes);
+        ::close(held);
+    }
+}
+
 // The per-user folder follows XDG_DATA_HOME, else HOME, only when the value is absolute, as the
 // XDG rule says: a relative one would make the folder depend on where the program was started,
 // and none at all (a service, a cron job) must not make it the root of the file system.
