@@ -23,7 +23,7 @@ ostra_ensure_packages() {
 OSTRA_BUILD_PACKAGES=(
     build-essential cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-    qt6-base-dev libgl-dev fonts-dejavu-core librsvg2-bin
+    qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core librsvg2-bin
     clang-14 libclang-rt-14-dev
     libsystemd-dev
     python3-dbusmock dbus-daemon
@@ -31,7 +31,7 @@ OSTRA_BUILD_PACKAGES=(
 
 # What the Windows cross build and its tests under wine need.
 OSTRA_WINDOWS_PACKAGES=(
-    g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils unzip nsis
+    g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils unzip nsis cmark python3-pefile
 )
 
 # What building and checking the Debian package needs.

@@ -67,6 +67,20 @@ wineserver -k || true
 
 echo "== Windows package"
 (cd "$build" && cpack)
+zip=$(echo "$build"/OstraManager-*-windows-x86_64.zip)
+installer=$(echo "$build"/OstraManager-*-windows-x86_64.exe)
+echo "package sizes: zip $(stat -c %s "$zip") bytes, installer $(stat -c %s "$installer" 2>/dev/null || echo none)"
+# Lean: every DLL without its debug sections, only the plugins the window loads.
+if [ "$(stat -c %s "$zip")" -ge $((15 * 1024 * 1024)) ]; then
+    echo "the zip is 15 MB or more" >&2
+    exit 1
+fi
+if [ -f "$installer" ]; then
+    echo "== the installer, installed and removed as a user would"
+    version=$(sed -n 's/^project(OstraManager VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+    timeout 600 xvfb-run -a /usr/bin/python3 scripts/windows_install_check.py "$installer" "$version"
+    wineserver -k || true
+fi
 if [ -f "$qt_archive" ]; then
     unpacked=$(mktemp -d)
     trap 'rm -rf "$unpacked"' EXIT

@@ -125,15 +125,18 @@ StartupFolderChoice ResolveStartupFolder(const std::optional<std::string>& argum
     if (auto folder = ChooseStartupFolder(argument, workingDirectory, perUserFolder)) {
         return {std::move(*folder), {}};
     }
+    return {{}, NoPerUserFolderMessage()};
+}
+
+std::string NoPerUserFolderMessage() {
 #ifdef _WIN32
     const char* where = "LOCALAPPDATA is not set to a full path";
 #else
     const char* where = "neither XDG_DATA_HOME nor HOME is set to a full path";
 #endif
-    return {{},
-            std::string("There is no per-user folder for the recorder's files (") + where +
-                "). Name the folder that holds them, or start from that folder (one that holds " +
-                StartupMarkerList() + ")."};
+    return std::string("There is no per-user folder for the recorder's files (") + where +
+           "). Name the folder that holds them, or start from that folder (one that holds " +
+           StartupMarkerList() + ").";
 }
 
 StartupFolderChoice ResolveStartupFolder(const std::optional<std::string>& argument) {

@@ -63,4 +63,7 @@ StartupFolderChoice ResolveStartupFolder(const std::optional<std::string>& argum
                                          const std::string& perUserFolder);
 StartupFolderChoice ResolveStartupFolder(const std::optional<std::string>& argument);
 
+// What a user is told where there is no per-user folder.
+std::string NoPerUserFolderMessage();
+
 }  // namespace ostra

@@ -1,13 +1,18 @@
 // RecorderApp: runs the main window modally; the program ends when it closes.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDesktopServices>
+#include <QUrl>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "Version.h"
 #include "platform/DisplayText.h"
+#include "platform/QtTranslations.h"
 #include "platform/UserDialogs.h"
+#include "system/NativePath.h"
 #include "system/StartupFolder.h"
 #include "ui/AppIcon.h"
 #include "ui/MainDialog.h"
@@ -16,6 +21,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OstraManager"));
     QApplication::setApplicationVersion(QStringLiteral(OSTRA_VERSION));
+    ostra::LoadQtTranslations(app);
     QCommandLineParser parser;
     const std::string perUser = ostra::PerUserFolder();
     parser.setApplicationDescription(QString::fromStdString(
@@ -29,6 +35,11 @@ int main(int argc, char** argv) {
         "), created on first use."));
     parser.addHelpOption();
     parser.addVersionOption();
+    const QCommandLineOption filesFolder(
+        QStringLiteral("files-folder"),
+        QStringLiteral("Opens the per-user folder for the recorder's files in the file manager "
+                       "(creating it first), and ends."));
+    parser.addOption(filesFolder);
     parser.addPositionalArgument(QStringLiteral("FOLDER"),
                                  QStringLiteral("the folder that holds the recorder's files"),
                                  QStringLiteral("[FOLDER]"));
@@ -38,6 +49,17 @@ int main(int argc, char** argv) {
         parser.showHelp(2);
     }
     QApplication::setWindowIcon(ostra::ui::AppIcon());
+    if (parser.isSet(filesFolder)) {
+        // The Start menu's "Recorder files": shows the user where a start from the menu looks.
+        const std::string perUser = ostra::PerUserFolder();
+        if (perUser.empty()) {
+            ostra::QtUserDialogs(nullptr).Show(ostra::NoPerUserFolderMessage());
+            return 2;
+        }
+        std::error_code ignored;  // a folder that cannot be made is said by the file manager
+        std::filesystem::create_directories(ostra::FsPath(perUser), ignored);
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(ostra::ToDisplay(perUser))) ? 0 : 1;
+    }
     // A folder that cannot serve is said before any window opens: a window on built-in texts
     // and profiles would hide the mistake.
     ostra::QtUserDialogs dialogs(nullptr);
