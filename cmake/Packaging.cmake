@@ -80,6 +80,10 @@ if(WIN32)
   endforeach()
   # What the installer's licence page shows: our terms, then what else is in the package.
   file(READ data/copyright ostra_own_terms)
+  # Without the machine-readable header, which means nothing on a licence page.
+  string(REGEX REPLACE "^Format:[^\n]*\nUpstream-Name:[^\n]*\nSource:[^\n]*\n\n" ""
+         ostra_own_terms "${ostra_own_terms}")
+  string(PREPEND ostra_own_terms "OstraManager ${PROJECT_VERSION}\n\n")
   file(READ data/windows/THIRD-PARTY-NOTICES.txt ostra_notices)
   file(WRITE ${CMAKE_BINARY_DIR}/LICENSE.txt "${ostra_own_terms}\n${ostra_notices}")
   install(DIRECTORY ${ostra_licences}/ DESTINATION licences)
