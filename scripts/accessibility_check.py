@@ -86,18 +86,20 @@ time.sleep(0.5)
 names = [name for _, role, name, _ in walk(app) if role == "push button"]
 expect("Correction minus" in names, "after pressing it the sign button says Correction minus")
 
-# The values beside the sliders are heard with their numbers.
-for prefix in ("VAS trigger level: ", "VAS activation time: ", "VAS switch-off level: ",
-               "VAS switch-off time: ", "Motion sensitivity: "):
-    label = by_name("label", prefix)
-    expect(label.name[len(prefix):].rstrip("%").isdigit(), f"value label {label.name!r}")
+# The sliders are named by the captions the screen shows beside them (the demo's config.ini
+# replaces them), and the values beside them are heard with that name and their numbers.
+CAPTIONS = ("Start level", "Start after", "Stop level", "Stop after", "Sensitivity")
+for caption in CAPTIONS:
+    by_name("slider", caption)
+    label = by_name("label", caption + ": ")
+    expect(label.name[len(caption) + 2:].rstrip("%").isdigit(), f"value label {label.name!r}")
 
 # The toggle action keeps the page's rule: VAS and motion exclude each other, and each enables
 # its own controls.
 vas = by_name("check box", "Vas")
 motion = by_name("check box", "Motion detector")
-slider = by_name("slider", "VAS trigger level")
-sensitivity = by_name("slider", "Motion sensitivity")
+slider = by_name("slider", "Start level")
+sensitivity = by_name("slider", "Sensitivity")
 for box, other, own, others in ((vas, motion, slider, sensitivity),
                                 (motion, vas, sensitivity, slider)):
     if not checked(box):

@@ -18,6 +18,9 @@ ctest --preset default -j "$jobs"
 echo "== the window through the accessibility bus, as a screen reader drives it"
 bash scripts/accessibility-check.sh
 
+echo "== what a blind user hears: Orca walks the window with the keyboard"
+bash scripts/speech-check.sh
+
 echo "== cards written and ejected on this machine's own disk stack (udev, polkit, udisks)"
 bash tests/system/real_card_stack.sh
 

@@ -27,8 +27,9 @@ int RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
     QMessageBox box(icon, Title(), text, buttons, parent);
     // Texts come from config.ini: never markup, never links.
     box.setTextFormat(Qt::PlainText);
+    // The text is read once, from the box's own label: a description as well would be read
+    // a second time.
     box.setAccessibleName(Title());
-    box.setAccessibleDescription(text);
     return box.exec();
 }
 

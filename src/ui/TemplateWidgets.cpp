@@ -139,6 +139,15 @@ QWidget* MakeIcon(const ControlSpec& c, QWidget* parent, const DialogUnits& unit
     return icon;
 }
 
+// Where a control lies in root, whichever box inside root holds it.
+QRect PlaceIn(const QWidget* root, const QWidget* w) {
+    QRect place = w->geometry();
+    for (const QWidget* p = w->parentWidget(); p != nullptr && p != root; p = p->parentWidget()) {
+        place.translate(p->pos());
+    }
+    return place;
+}
+
 QWidget* MakeWidget(const ControlSpec& c, QWidget* parent, const DialogUnits& units) {
     using Factory = QWidget* (*)(const ControlSpec&, QWidget*, const DialogUnits&);
     Factory make = MakeTabs;
@@ -189,8 +198,9 @@ QWidget* MakeWidget(const ControlSpec& c, QWidget* parent, const DialogUnits& un
 
 }  // namespace
 
-TemplateWidgets::TemplateWidgets(const DialogSpec& layout, QWidget* parent) {
+TemplateWidgets::TemplateWidgets(const DialogSpec& layout, QWidget* parent) : root_(parent) {
     const DialogUnits units(parent->font());
+    std::vector<Placed> placed;
     size_ = QSize(units.X(layout.width), units.Y(layout.height));
     for (const ControlSpec& c : layout.controls) {
         QWidget* widget = MakeWidget(c, parent, units);
@@ -227,7 +237,174 @@ TemplateWidgets::TemplateWidgets(const DialogSpec& layout, QWidget* parent) {
             }
             group->addButton(static_cast<QAbstractButton*>(widget), group->buttons().size());
         }
+        placed.push_back({&c, widget});
     }
+    PlaceInGroupBoxes(placed);
+    TieLabels(placed);
+    KeepTemplateTabOrder(placed);
+    for (QButtonGroup* group : std::as_const(groups_)) {
+        OneTabStop(group);
+        QObject::connect(group, &QButtonGroup::buttonToggled, group,
+                         [group] { OneTabStop(group); });
+    }
+}
+
+// A screen reader names a group of buttons by the box around them only when the buttons are
+// the box's children; the template places them as siblings. Buttons inside a box move into it,
+// at the same place on the screen (labels stay: a screen reader would count them among the
+// buttons). A disabled box keeps none: its children
+// would all be disabled with it.
+void TemplateWidgets::PlaceInGroupBoxes(const std::vector<Placed>& placed) {
+    for (const Placed& p : placed) {
+        const ControlKind kind = p.spec->kind;
+        if (kind != ControlKind::Radio && kind != ControlKind::CheckBox) {
+            continue;
+        }
+        QGroupBox* box = nullptr;
+        for (const Placed& other : placed) {
+            auto* candidate = qobject_cast<QGroupBox*>(other.widget);
+            if (candidate == nullptr || !candidate->isEnabled() ||
+                !candidate->geometry().contains(p.widget->geometry()) ||
+                (box != nullptr && box->geometry().contains(candidate->geometry()))) {
+                continue;
+            }
+            box = candidate;
+        }
+        if (box != nullptr) {
+            const QRect place = p.widget->geometry().translated(-box->pos());
+            const bool visible = !p.widget->isHidden();
+            p.widget->setParent(box);
+            p.widget->setGeometry(place);
+            p.widget->setVisible(visible);
+        }
+    }
+}
+
+// A caption ties itself to the control it names, as a label does for its buddy: the control
+// in the same row to its right. A value shown beside a control ties itself to the control to
+// its left. A screen reader then reads each with its control, not as loose text, and names
+// the control by what the screen shows.
+void TemplateWidgets::TieLabels(const std::vector<Placed>& placed) {
+    for (const Placed& p : placed) {
+        auto* label = qobject_cast<QLabel*>(p.widget);
+        if (label == nullptr || p.spec->kind != ControlKind::Static) {
+            continue;
+        }
+        const bool value = (p.spec->style & kValue) != 0;
+        const QRect at = PlaceIn(root_, label);
+        QWidget* nearest = nullptr;
+        int distance = 0;
+        for (const Placed& other : placed) {
+            QWidget* w = other.widget;
+            // Only within one box: a caption never names a control of the box beside.
+            if (w == label || (w->focusPolicy() & Qt::TabFocus) == 0 ||
+                BoxOf(placed, label) != BoxOf(placed, w)) {
+                continue;
+            }
+            const QRect there = PlaceIn(root_, w);
+            const bool sameRow =
+                there.top() <= at.center().y() && at.center().y() <= there.bottom();
+            const int gap = value ? at.left() - there.right() : there.left() - at.right();
+            if (!sameRow || gap < -2 || (nearest != nullptr && gap >= distance)) {
+                continue;
+            }
+            nearest = w;
+            distance = gap;
+        }
+        if (nearest == nullptr) {
+            if (!value) {
+                HeadColumn(placed, label);
+            }
+            continue;
+        }
+        label->setBuddy(nearest);
+        if (value) {
+            valueFor_.insert(p.spec->id, nearest);
+            SetText(p.spec->id, label->text());
+        } else {
+            captionOf_.insert(nearest, label);
+            NameByCaption(nearest);
+        }
+    }
+}
+
+// A caption above a column of buttons in its box (PAL, NTSC) is part of their names: the
+// screen shows "704x288" under "PAL".
+void TemplateWidgets::HeadColumn(const std::vector<Placed>& placed, QLabel* label) {
+    const QRect at = PlaceIn(root_, label);
+    for (const Placed& p : placed) {
+        auto* button = qobject_cast<QAbstractButton*>(p.widget);
+        const QRect there = button != nullptr ? PlaceIn(root_, button) : QRect();
+        if (button == nullptr || there.top() < at.bottom() || there.center().x() < at.left() ||
+            there.center().x() > at.right() || BoxOf(placed, button) != BoxOf(placed, label)) {
+            continue;
+        }
+        headerOf_.insert(button, label);
+        NameUnderHeader(button);
+    }
+}
+
+void TemplateWidgets::NameUnderHeader(QAbstractButton* button) {
+    if (QLabel* header = headerOf_.value(button, nullptr)) {
+        button->setAccessibleName(header->text() + QLatin1Char(' ') + button->text());
+    }
+}
+
+// The innermost group box that holds a control on the screen, or nullptr.
+QWidget* TemplateWidgets::BoxOf(const std::vector<Placed>& placed, const QWidget* w) const {
+    const QRect at = PlaceIn(root_, w);
+    QWidget* box = nullptr;
+    for (const Placed& p : placed) {
+        if (p.spec->kind != ControlKind::GroupBox || p.widget == w) {
+            continue;
+        }
+        const QRect there = PlaceIn(root_, p.widget);
+        if (there.contains(at) && (box == nullptr || PlaceIn(root_, box).contains(there))) {
+            box = p.widget;
+        }
+    }
+    return box;
+}
+
+// The template's order is the order of Tab, however the controls were parented.
+void TemplateWidgets::KeepTemplateTabOrder(const std::vector<Placed>& placed) {
+    QWidget* previous = nullptr;
+    for (const Placed& p : placed) {
+        if ((p.widget->focusPolicy() & Qt::TabFocus) == 0) {
+            continue;
+        }
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, p.widget);
+        }
+        previous = p.widget;
+    }
+}
+
+// A radio group is one Tab stop, at its checked button (the first when none is), as in the
+// dialogs of Windows: Tab enters the group at the choice made, the arrows change it.
+void TemplateWidgets::OneTabStop(QButtonGroup* group) {
+    const QList<QAbstractButton*> buttons = group->buttons();
+    QAbstractButton* stop = group->checkedButton();
+    if (stop == nullptr && !buttons.isEmpty()) {
+        stop = buttons.front();
+    }
+    for (QAbstractButton* b : buttons) {
+        b->setFocusPolicy(b == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+// A control named by its caption is named by the caption's text of the moment (config.ini may
+// replace it), without the colon that ends it on the screen.
+void TemplateWidgets::NameByCaption(QWidget* control) {
+    QLabel* caption = captionOf_.value(control, nullptr);
+    if (caption == nullptr) {
+        return;
+    }
+    QString name = caption->text().trimmed();
+    while (name.endsWith(QLatin1Char(':'))) {
+        name.chop(1);
+    }
+    control->setAccessibleName(name);
 }
 
 QWidget* TemplateWidgets::Control(int id) const {
@@ -241,12 +418,31 @@ void TemplateWidgets::SetText(int id, const std::string& bytes) {
 void TemplateWidgets::SetText(int id, const QString& text) {
     QWidget* w = Control(id);
     if (const auto name = valueNames_.constFind(id); name != valueNames_.constEnd()) {
-        w->setAccessibleName(*name + QStringLiteral(": ") + text);
+        // Named as the control it belongs to is named, followed by the value.
+        QWidget* control = valueFor_.value(id, nullptr);
+        const QString named =
+            control != nullptr && captionOf_.contains(control) ? control->accessibleName() : *name;
+        w->setAccessibleName(named + QStringLiteral(": ") + text);
     }
     if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(text);
+        for (auto headed = headerOf_.cbegin(); headed != headerOf_.cend(); ++headed) {
+            if (headed.value() == label) {
+                NameUnderHeader(headed.key());
+            }
+        }
+        if (label->buddy() != nullptr && captionOf_.value(label->buddy(), nullptr) == label) {
+            NameByCaption(label->buddy());
+            // The values shown beside it are named anew.
+            for (auto value = valueFor_.cbegin(); value != valueFor_.cend(); ++value) {
+                if (value.value() == label->buddy()) {
+                    SetText(value.key(), Text(value.key()));
+                }
+            }
+        }
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         button->setText(text);
+        NameUnderHeader(button);
     } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
         group->setTitle(text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {

@@ -5,11 +5,13 @@
 #include <QRect>
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "ui/DialogTemplate.h"
 
 class QAbstractButton;
 class QButtonGroup;
+class QLabel;
 class QWidget;
 
 namespace ostra::ui {
@@ -54,7 +56,24 @@ class TemplateWidgets {
     void SetChecked(int id, bool checked);
 
   private:
+    struct Placed {
+        const ControlSpec* spec;
+        QWidget* widget;
+    };
+    void PlaceInGroupBoxes(const std::vector<Placed>& placed);
+    void TieLabels(const std::vector<Placed>& placed);
+    QWidget* BoxOf(const std::vector<Placed>& placed, const QWidget* w) const;
+    void HeadColumn(const std::vector<Placed>& placed, QLabel* label);
+    void NameUnderHeader(QAbstractButton* button);
+    static void KeepTemplateTabOrder(const std::vector<Placed>& placed);
+    static void OneTabStop(QButtonGroup* group);
+    void NameByCaption(QWidget* control);
+
     QHash<int, QWidget*> controls_;
+    QHash<QWidget*, QLabel*> captionOf_;         // the caption that names a control
+    QHash<QAbstractButton*, QLabel*> headerOf_;  // the caption above a button's column
+    QHash<int, QWidget*> valueFor_;              // by the id of a shown value: the control it is of
+    QWidget* root_;
     QHash<int, QButtonGroup*> groups_;
     QHash<int, QString> valueNames_;  // the names of kValue controls, without their value
     QSize size_;

@@ -409,17 +409,76 @@ TEST_F(UiTest, ValueLabelsSayTheirValues) {
     r[word::Vas] = 1;
     r[word::Motion] = 0;
     dialog->Page().RecordToPage(r);
-    EXPECT_EQ(Page().Control(profile_page::kVasOnTimeValue)->accessibleName(),
-              "VAS activation time: 310");
-    Slider(profile_page::kVasOnLevel)->setValue(65);
-    EXPECT_EQ(Page().Control(profile_page::kVasOnLevelValue)->accessibleName(),
-              "VAS trigger level: 65");
-    Slider(profile_page::kVasOffTime)->setValue(420);
-    EXPECT_EQ(Page().Control(profile_page::kVasOffTimeValue)->accessibleName(),
-              "VAS switch-off time: 420");
-    Slider(profile_page::kSensitivity)->setValue(64);
-    EXPECT_EQ(Page().Control(profile_page::kSensitivityValue)->accessibleName(),
-              "Motion sensitivity: 50%");
+    // Each control is named by the caption the screen shows beside it (without its colon), and
+    // its value by the same name with the value.
+    const struct {
+        int caption, control, value;
+        int position;
+        QString said;
+    } rows[] = {
+        {profile_page::kVasOnTimeLabel, profile_page::kVasOnTime, profile_page::kVasOnTimeValue,
+         310, "310"},
+        {profile_page::kVasOnLevelLabel, profile_page::kVasOnLevel, profile_page::kVasOnLevelValue,
+         65, "65"},
+        {profile_page::kVasOffTimeLabel, profile_page::kVasOffTime, profile_page::kVasOffTimeValue,
+         420, "420"},
+        {profile_page::kSensitivityLabel, profile_page::kSensitivity,
+         profile_page::kSensitivityValue, 64, "50%"},
+    };
+    for (const auto& row : rows) {
+        Slider(row.control)->setValue(row.position);
+        QString name = PageText(row.caption);
+        name.remove(QLatin1Char(':'));
+        EXPECT_EQ(Page().Control(row.control)->accessibleName(), name);
+        EXPECT_EQ(Page().Control(row.value)->accessibleName(), name + ": " + row.said);
+    }
+    // A caption that config.ini replaces renames its control and the value beside it.
+    Page().SetText(profile_page::kVasOnLevelLabel, QStringLiteral("Start level:"));
+    EXPECT_EQ(Page().Control(profile_page::kVasOnLevel)->accessibleName(), "Start level");
+    EXPECT_EQ(Page().Control(profile_page::kVasOnLevelValue)->accessibleName(), "Start level: 65");
+}
+
+// A screen reader names a choice by the box around it, so its buttons are the box's children,
+// and a button under a column's caption by both ("PAL 704x288"). A radio group is one Tab
+// stop, at its choice; the arrows change it.
+TEST_F(UiTest, RadioGroupsSitInTheirBoxesWithOneTabStopEach) {
+    using namespace profile_page;
+    Open();
+    for (const auto& [control, box] : std::vector<std::pair<int, int>>{{kQuality, kCompressionBox},
+                                                                       {kLow, kCompressionBox},
+                                                                       {kPal704, kSizeBox},
+                                                                       {kNtsc176, kSizeBox},
+
+                                                                       {kFps1, kFpsBox},
+                                                                       {kLinear, kRecordTypeBox},
+                                                                       {kVas, kStartBox},
+                                                                       {kRate16k, kSoundBox}}) {
+        EXPECT_EQ(Page().Control(control)->parentWidget(), Page().Control(box)) << control;
+    }
+    EXPECT_EQ(Page().Control(kPal352)->accessibleName(), "PAL 352x288");
+    EXPECT_EQ(Page().Control(kNtsc176)->accessibleName(), "NTSC 176x120");
+    // The next Tab stop after a control, as the window's focus chain has it.
+    auto nextStop = [](QWidget* from) {
+        for (QWidget* w = from->nextInFocusChain(); w != from; w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isEnabled() && !w->isHidden()) {
+                return w;
+            }
+        }
+        return from;
+    };
+    Page().SetChoice(kSampleRateGroup, 1);
+    Page().SetChoice(kCompressionGroup, 2);
+    EXPECT_EQ(nextStop(Page().Control(kSound)), Page().Control(kRate16k));
+    EXPECT_EQ(nextStop(Page().Control(kRate16k)), Page().Control(kLow));
+    // An arrow moves the choice, and the Tab stop with it.
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    Page().Control(kLow)->setFocus(Qt::TabFocusReason);
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QCoreApplication::sendEvent(Page().Control(kLow), &up);
+    EXPECT_EQ(QApplication::focusWidget(), Page().Control(kHigh));
+    EXPECT_EQ(Page().Choice(kCompressionGroup), 1);
+    EXPECT_EQ(nextStop(Page().Control(kRate16k)), Page().Control(kHigh));
 }
 
 // The window icon is the desktop icon, rendered from the one SVG at every size.

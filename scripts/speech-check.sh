@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Runs the Orca screen reader against OstraManager's window and checks what a blind user hears:
+# scripts/speech_check.py walks the window with the keyboard and checks each step's speech.
+#
+#   bash scripts/speech-check.sh          (from anywhere; takes one to two minutes)
+#
+# It never builds: it runs build/default/src/OstraManager as it is, so build that first
+# (cmake --preset default && cmake --build --preset default --target OstraManager). Missing
+# packages are installed with apt-get. Where the machine cannot run it (no binary, packages that
+# cannot be installed) it says why and exits 0, unless CI=true, where that is a failure.
+# What Orca said at each step goes to build/speech-transcript.txt and to the output, Orca's own
+# log to build/speech-orca.log; the last line is "N passed, M failed, K skipped" (skipped: what
+# the window does not do yet, listed in the transcript), and a failure exits 1.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+app="$root/build/default/src/OstraManager"
+transcript="$root/build/speech-transcript.txt"
+
+cannot_run() {
+    echo "speech check cannot run here: $1"
+    if [ "${CI:-}" = "true" ]; then
+        echo "0 passed, 1 failed"
+        exit 1
+    fi
+    exit 0
+}
+
+source scripts/deps.sh
+packages=(orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng xvfb xauth dbus dbus-x11
+          at-spi2-core python3-pyatspi gir1.2-atspi-2.0 openbox xdotool alsa-utils x11-xkb-utils)
+ostra_ensure_packages "${packages[@]}" || cannot_run "could not install ${packages[*]}"
+
+[ -x "$app" ] || cannot_run "$app is missing; build it first"
+
+work=$(mktemp -d)
+chmod 700 "$work"
+runner_pid=""
+cleanup() {
+    # Whatever the walk started and could not end itself: it lists each process group it made.
+    if [ -f "$work/pids" ]; then
+        while read -r pid; do
+            kill -KILL -- "-$pid" 2>/dev/null || true
+        done <"$work/pids"
+    fi
+    if [ -n "$runner_pid" ]; then
+        kill -KILL -- "-$runner_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The binary may be being relinked: take a private copy once it has been left alone for a few
+# seconds and starts, so that a rebuild cannot pull it away mid-walk. Bounded to about a minute.
+mkdir -p "$work/bin"
+started=""
+for _ in 1 2 3 4 5 6; do
+    if [ -x "$app" ] && [ $(($(date +%s) - $(stat -c %Y "$app"))) -ge 5 ] &&
+        cp "$app" "$work/bin/OstraManager" &&
+        QT_QPA_PLATFORM=offscreen timeout 20 "$work/bin/OstraManager" --version \
+            >/dev/null 2>&1; then
+        started=yes
+        break
+    fi
+    sleep 10
+done
+[ -n "$started" ] || cannot_run "$app does not start (still being linked?)"
+
+# A private home: Orca, speech-dispatcher and ALSA read their settings from it. English, so
+# that what is heard is what the patterns expect.
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+export XDG_CACHE_HOME="$HOME/.cache"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE=
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$work/orca"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# speech-dispatcher speaks through espeak-ng into ALSA, and ALSA writes into /dev/null: the
+# whole speech chain runs without a sound card.
+cp -r /etc/speech-dispatcher "$XDG_CONFIG_HOME/"
+cat >>"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<'EOF'
+AudioOutputMethod "alsa"
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+DefaultModule espeak-ng
+EOF
+cat >"$HOME/.asoundrc" <<'EOF'
+pcm.!default { type file; slave.pcm "null"; file "/dev/null"; format "raw" }
+EOF
+
+# Orca 43 reads user-settings.conf (JSON) from the folder given with -u; with the file there it
+# starts as set, with speech on and no setup dialog. Key echo off: the transcript is what the
+# window says. Position speaking on: radio buttons are heard with "1 of 3".
+cat >"$work/orca/user-settings.conf" <<'EOF'
+{
+    "general": {
+        "enableSpeech": true,
+        "enableBraille": false,
+        "enableSound": false,
+        "enableKeyEcho": false,
+        "enablePositionSpeaking": true,
+        "enableTutorialMessages": false
+    },
+    "profiles": {"default": {"profile": ["Default", "default"]}},
+    "pronunciations": {},
+    "keybindings": {}
+}
+EOF
+# Orca opens its debug log block-buffered and truncating. Reopened line-buffered for appending,
+# nothing is lost when it is stopped, and the walk's step marks land between its lines in order.
+cat >"$work/orca/orca-customizations.py" <<'EOF'
+from orca import debug
+if debug.debugFile is not None:
+    name = debug.debugFile.name
+    debug.debugFile.close()
+    debug.debugFile = open(name, "a", buffering=1, encoding="utf-8")
+EOF
+
+mkdir -p "$(dirname "$transcript")"
+rm -f "$transcript"
+set +e
+# Bounded: a hung bus, Orca or window must not hold up the test run.
+timeout -k 5 150 xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+    /usr/bin/python3 "$root/scripts/speech_check.py" --app "$work/bin/OstraManager" \
+    --folder "$root/demo" --work "$work" --transcript "$transcript" >"$work/walk.out" 2>&1 &
+runner_pid=$!
+wait "$runner_pid"
+status=$?
+runner_pid=""
+set -e
+
+[ -f "$work/orca.log" ] && cp "$work/orca.log" "$root/build/speech-orca.log"
+[ -f "$transcript" ] && cat "$transcript"
+echo
+echo "transcript: build/speech-transcript.txt;" \
+    "Orca's log with the step marks: build/speech-orca.log"
+if [ ! -f "$work/result" ]; then
+    echo "the speech check stopped early (exit $status):"
+    grep -v '^dbus-daemon\[' "$work/walk.out" | tail -20 || true
+    echo "0 passed, 1 failed"
+    exit 1
+fi
+read -r passed failed todo <"$work/result"
+# What is still to do for a blind user is listed in the transcript and counted as skipped.
+echo "$passed passed, $failed failed, $todo skipped"
+[ "$failed" -eq 0 ]
