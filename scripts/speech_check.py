@@ -45,7 +45,6 @@ DRIVE_LIST = "the editable drive list is announced by its entry, not by its name
 CLOCK = ("the date and time fields give Orca a value that does not change and unnamed "
          "sections")
 SIGN = "a change of the sign button's name is not spoken (Qt 6.4 sends it in a form Orca drops)"
-PERCENT = "the slider reports its own steps; Qt 6.4 gives Orca no value text to say percent"
 
 
 def shown(pattern):
@@ -132,9 +131,9 @@ def walk(hour):
         # The page shows the sensitivity as 0 to 100 %; the slider's own steps are 2 to 128.
         Step("Tab to the sensitivity slider", tab, r"^slider", hear=(r"Sensitivity.*slider",)),
         Step("End on the sensitivity slider", ("End",), hear=(r"(?<![\d.])100(?![\d.])",),
-             silent=(r"\b128\b",), gap=PERCENT),
+             silent=(r"\b128\b",)),
         Step("Home on the sensitivity slider", ("Home",), hear=(r"(?<![\d.])[01](?![\d.])",),
-             silent=(r"(?<![\d.])2(?![\d.])",), gap=PERCENT),
+             silent=(r"(?<![\d.])2(?![\d.])",)),
         Step("Tab to the write time", tab, r"^text", hear=(r"Write time.*\bsec(onds?)?\b",)),
         Step("back to the VAS box", ("shift+Tab",), r"^check box \| Vas"),
         Step("tick the VAS box", ("space",), hear=(CHECKED,)),

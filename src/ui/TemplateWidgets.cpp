@@ -20,6 +20,7 @@
 #include "platform/DisplayText.h"
 #include "ui/AppIcon.h"
 #include "ui/DriveComboBox.h"
+#include "ui/ShownValueSlider.h"
 
 namespace ostra::ui {
 
@@ -109,7 +110,7 @@ QWidget* MakeProgress(const ControlSpec&, QWidget* parent, const DialogUnits&) {
 }
 
 QWidget* MakeSlider(const ControlSpec&, QWidget* parent, const DialogUnits&) {
-    return new QSlider(Qt::Horizontal, parent);
+    return MakeHeardSlider(parent);
 }
 
 QWidget* MakeTimePicker(const ControlSpec& c, QWidget* parent, const DialogUnits&) {
@@ -319,6 +320,9 @@ void TemplateWidgets::TieLabels(const std::vector<Placed>& placed) {
         }
         label->setBuddy(nearest);
         if (value) {
+            if (auto* slider = qobject_cast<QSlider*>(nearest)) {
+                HearValueAsShown(slider, label);
+            }
             valueFor_.insert(p.spec->id, nearest);
             SetText(p.spec->id, label->text());
         } else {

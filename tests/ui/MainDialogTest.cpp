@@ -1,3 +1,5 @@
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -431,6 +433,17 @@ TEST_F(UiTest, ValueLabelsSayTheirValues) {
         name.remove(QLatin1Char(':'));
         EXPECT_EQ(Page().Control(row.control)->accessibleName(), name);
         EXPECT_EQ(Page().Control(row.value)->accessibleName(), name + ": " + row.said);
+    }
+    // A slider is heard at the value the screen shows beside it: the sensitivity in percent.
+    for (const auto& [position, heard] :
+         std::vector<std::pair<int, int>>{{64, 50}, {128, 100}, {2, 1}}) {
+        Slider(profile_page::kSensitivity)->setValue(position);
+        QAccessibleInterface* slider =
+            QAccessible::queryAccessibleInterface(Page().Control(profile_page::kSensitivity));
+        ASSERT_NE(slider, nullptr);
+        ASSERT_NE(slider->valueInterface(), nullptr);
+        EXPECT_EQ(slider->valueInterface()->currentValue().toInt(), heard) << position;
+        EXPECT_EQ(slider->valueInterface()->maximumValue().toInt(), 100);
     }
     // A caption that config.ini replaces renames its control and the value beside it.
     Page().SetText(profile_page::kVasOnLevelLabel, QStringLiteral("Start level:"));
