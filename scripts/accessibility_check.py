@@ -8,24 +8,7 @@ import time
 
 import pyatspi
 
-
-def find_app(name, tries=40):
-    for _ in range(tries):
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            if app is not None and app.name == name:
-                return app
-        time.sleep(0.25)
-    sys.exit(f"{name} did not appear on the accessibility bus")
-
-
-def walk(node, depth=0, out=None):
-    out = [] if out is None else out
-    out.append((depth, node.getRoleName(), node.name, node))
-    for child in node:
-        if child is not None:
-            walk(child, depth + 1, out)
-    return out
+from atspi_tree import find_app, press, walk
 
 
 def checked(node):
@@ -60,14 +43,6 @@ def expect(condition, what):
     if not condition:
         findings.append(what)
 
-
-def press(node):
-    action = node.queryAction()
-    for i in range(action.nActions):
-        if action.getName(i) in ("Press", "press", "click"):
-            action.doAction(i)
-            return
-    action.doAction(0)
 
 
 app = find_app("OstraManager")

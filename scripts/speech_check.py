@@ -41,7 +41,8 @@ CHECKED = r"(?<!not )checked"
 
 
 # What the window does not do yet, and why.
-DRIVE_LIST = "the editable drive list is announced by its entry, not by its name"
+DRIVE_LIST = ("the editable drive list's entry is read again by its edit field, and its items "
+              "are not read when it opens")
 CLOCK = ("the date and time fields give Orca a value that does not change and unnamed "
          "sections")
 SIGN = "a change of the sign button's name is not spoken (Qt 6.4 sends it in a form Orca drops)"

@@ -221,6 +221,12 @@ TemplateWidgets::TemplateWidgets(const DialogSpec& layout, QWidget* parent) : ro
             widget->setAccessibleName(QString::fromUtf8(c.accessibleName));
             if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit()) {
                 combo->lineEdit()->setAccessibleName(QString::fromUtf8(c.accessibleName));
+                // On Linux a combo box is announced by its entry; what it is for reaches a
+                // screen reader only from a label tied to it. The template shows none, so
+                // this one is not shown.
+                auto* caption = new QLabel(QString::fromUtf8(c.accessibleName), parent);
+                caption->setBuddy(combo);
+                caption->hide();
             }
         }
         if (c.id != kNoId) {

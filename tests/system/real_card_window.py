@@ -6,11 +6,16 @@ message boxes, and takes the first card out at the end. Run by real_card_stack.s
 the medium afterwards. Prints one "ok: " or "FAIL: " line a check; exits non-zero only when it
 could not go on."""
 import argparse
+import pathlib
 import subprocess
 import sys
 import time
 
 import pyatspi
+
+# The window checks' shared handling of the accessibility bus.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "scripts"))
+from atspi_tree import find_app, press, wait_for, walk  # noqa: E402
 
 EMPTY = "Empty"
 KEY_DOWN = 0xFF54
@@ -66,49 +71,9 @@ def expect(condition, what):
     return condition
 
 
-def wait_for(seconds, probe):
-    """probe's first true answer within seconds, else its last."""
-    deadline = time.monotonic() + seconds
-    while True:
-        answer = probe()
-        if answer or time.monotonic() >= deadline:
-            return answer
-        time.sleep(0.2)
-
-
-def find_app(name, seconds=30):
-    def probe():
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.name == name:
-                return app
-        return None
-    app = wait_for(seconds, probe)
-    if app is None:
-        sys.exit(f"{name} did not appear on the accessibility bus")
-    return app
-
-
-def walk(node, out=None):
-    """Every node under node; one that went away meanwhile (a closed box) is left out."""
-    out = [] if out is None else out
-    try:
-        out.append((node.getRoleName(), node.name or "", node))
-        children = list(node)
-    except Exception:  # pylint: disable=broad-except
-        return out
-    for child in children:
-        if child is not None:
-            walk(child, out)
-    return out
-
-
-def press(node):
-    action = node.queryAction()
-    for i in range(action.nActions):
-        if action.getName(i) in ("Press", "press", "click"):
-            action.doAction(i)
-            return
-    action.doAction(0)
+def tree(node):
+    """(role, name, node) of every node under node."""
+    return [(role, name, n) for _, role, name, n in walk(node)]
 
 
 def showing(node):
@@ -121,18 +86,18 @@ def showing(node):
 class Window:
     def __init__(self, app):
         self.app = app
-        self.combo = next((n for role, _, n in walk(app) if role == "combo box"), None)
+        self.combo = next((n for role, _, n in tree(app) if role == "combo box"), None)
         if self.combo is None:
             sys.exit("the window has no drive list")
 
     def entries(self):
-        return [name for role, name, _ in walk(self.combo) if role == "list item"]
+        return [name for role, name, _ in tree(self.combo) if role == "list item"]
 
     def entry_for(self, label):
         return [name for name in self.entries() if name.startswith(label + " ")]
 
     def edit(self):
-        return next((n for role, _, n in walk(self.combo) if role == "text"), None)
+        return next((n for role, _, n in tree(self.combo) if role == "text"), None)
 
     def shown(self):
         """What the drive list shows in its field."""
@@ -145,7 +110,7 @@ class Window:
         return self.combo.name or ""
 
     def button(self, name):
-        return next((n for role, text, n in walk(self.app)
+        return next((n for role, text, n in tree(self.app)
                      if role == "push button" and text == name and showing(n)), None)
 
     def message_boxes(self, button_name):
@@ -154,7 +119,7 @@ class Window:
         for top in list(self.app):
             if top is None or not showing(top):
                 continue
-            nodes = walk(top)
+            nodes = tree(top)
             if any(role == "combo box" for role, _, _ in nodes):
                 continue  # the main window
             button = next((n for role, text, n in nodes

@@ -494,6 +494,20 @@ TEST_F(UiTest, RadioGroupsSitInTheirBoxesWithOneTabStopEach) {
     EXPECT_EQ(nextStop(Page().Control(kRate16k)), Page().Control(kHigh));
 }
 
+// The drive list is announced by its entry on Linux; what it is for comes from a label tied
+// to it, which the window does not show.
+TEST_F(UiTest, DriveListIsLabelledForWhatItIsFor) {
+    Open();
+    QAccessibleInterface* list =
+        QAccessible::queryAccessibleInterface(Main().Control(main_dialog::kDriveList));
+    ASSERT_NE(list, nullptr);
+    QStringList labels;
+    for (const auto& [label, relation] : list->relations(QAccessible::Label)) {
+        labels << label->text(QAccessible::Name);
+    }
+    EXPECT_EQ(labels, QStringList{QStringLiteral("Card drive")});
+}
+
 // The window icon is the desktop icon, rendered from the one SVG at every size.
 TEST(AppIconTest, RenderedFromTheSvgAtEverySize) {
     const QIcon icon = ui::AppIcon();
