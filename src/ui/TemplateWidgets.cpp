@@ -259,31 +259,22 @@ TemplateWidgets::TemplateWidgets(const DialogSpec& layout, QWidget* parent) : ro
 // A screen reader names a group of buttons by the box around them only when the buttons are
 // the box's children; the template places them as siblings. Buttons inside a box move into it,
 // at the same place on the screen (labels stay: a screen reader would count them among the
-// buttons). A disabled box keeps none: its children
-// would all be disabled with it.
+// buttons). A disabled box keeps none: its children would all be disabled with it.
 void TemplateWidgets::PlaceInGroupBoxes(const std::vector<Placed>& placed) {
     for (const Placed& p : placed) {
-        const ControlKind kind = p.spec->kind;
+        const ControlKind kind = p.control->kind;
         if (kind != ControlKind::Radio && kind != ControlKind::CheckBox) {
             continue;
         }
-        QGroupBox* box = nullptr;
-        for (const Placed& other : placed) {
-            auto* candidate = qobject_cast<QGroupBox*>(other.widget);
-            if (candidate == nullptr || !candidate->isEnabled() ||
-                !candidate->geometry().contains(p.widget->geometry()) ||
-                (box != nullptr && box->geometry().contains(candidate->geometry()))) {
-                continue;
-            }
-            box = candidate;
+        QWidget* box = BoxOf(placed, p.widget);
+        if (box == nullptr || !box->isEnabled()) {
+            continue;
         }
-        if (box != nullptr) {
-            const QRect place = p.widget->geometry().translated(-box->pos());
-            const bool visible = !p.widget->isHidden();
-            p.widget->setParent(box);
-            p.widget->setGeometry(place);
-            p.widget->setVisible(visible);
-        }
+        const QRect place = p.widget->geometry().translated(-box->pos());
+        const bool visible = !p.widget->isHidden();
+        p.widget->setParent(box);
+        p.widget->setGeometry(place);
+        p.widget->setVisible(visible);
     }
 }
 
@@ -294,10 +285,10 @@ void TemplateWidgets::PlaceInGroupBoxes(const std::vector<Placed>& placed) {
 void TemplateWidgets::TieLabels(const std::vector<Placed>& placed) {
     for (const Placed& p : placed) {
         auto* label = qobject_cast<QLabel*>(p.widget);
-        if (label == nullptr || p.spec->kind != ControlKind::Static) {
+        if (label == nullptr || p.control->kind != ControlKind::Static) {
             continue;
         }
-        const bool value = (p.spec->style & kValue) != 0;
+        const bool value = (p.control->style & kValue) != 0;
         const QRect at = PlaceIn(root_, label);
         QWidget* nearest = nullptr;
         int distance = 0;
@@ -329,8 +320,8 @@ void TemplateWidgets::TieLabels(const std::vector<Placed>& placed) {
             if (auto* slider = qobject_cast<QSlider*>(nearest)) {
                 HearValueAsShown(slider, label);
             }
-            valueFor_.insert(p.spec->id, nearest);
-            SetText(p.spec->id, label->text());
+            valueFor_.insert(p.control->id, nearest);
+            SetText(p.control->id, label->text());
         } else {
             captionOf_.insert(nearest, label);
             NameByCaption(nearest);
@@ -365,7 +356,7 @@ QWidget* TemplateWidgets::BoxOf(const std::vector<Placed>& placed, const QWidget
     const QRect at = PlaceIn(root_, w);
     QWidget* box = nullptr;
     for (const Placed& p : placed) {
-        if (p.spec->kind != ControlKind::GroupBox || p.widget == w) {
+        if (p.control->kind != ControlKind::GroupBox || p.widget == w) {
             continue;
         }
         const QRect there = PlaceIn(root_, p.widget);

@@ -57,7 +57,7 @@ class TemplateWidgets {
 
   private:
     struct Placed {
-        const ControlSpec* spec;
+        const ControlSpec* control;  // the template's row
         QWidget* widget;
     };
     void PlaceInGroupBoxes(const std::vector<Placed>& placed);
