@@ -50,16 +50,20 @@ nodes = walk(app)
 unnamed = []
 for depth, role, name, _ in nodes:
     print("  " * depth + f"{role}: {name!r}")
-    if role in ("push button", "check box", "radio button", "slider", "text", "combo box",
-                "spin button", "page tab") and not name:
+    if role in ("push button", "toggle button", "check box", "radio button", "slider", "text",
+                "combo box", "spin button", "page tab") and not name:
         unnamed.append(role)
 
-sign = next(n for _, role, name, n in nodes if role == "push button" and name.startswith("Correction "))
-expect(sign.name == "Correction plus", f"the sign button says its sign: {sign.name!r}")
+# The sign button is heard as a two-state control, "Correction minus", checked while the sign
+# is minus.
+sign = next(n for _, role, name, n in nodes if name == "Correction minus")
+expect(sign.getRoleName() == "check box" and not checked(sign),
+       f"the sign button is unchecked: {sign.getRoleName()}, checked={checked(sign)}")
 press(sign)
 time.sleep(0.5)
-names = [name for _, role, name, _ in walk(app) if role == "push button"]
-expect("Correction minus" in names, "after pressing it the sign button says Correction minus")
+expect(checked(sign), "after pressing it the sign button is checked: the sign is minus")
+press(sign)
+time.sleep(0.5)
 
 # The sliders are named by the captions the screen shows beside them (the demo's config.ini
 # replaces them), and the values beside them are heard with that name and their numbers.

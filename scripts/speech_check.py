@@ -43,9 +43,6 @@ CHECKED = r"(?<!not )checked"
 # What the window does not do yet, and why.
 DRIVE_LIST = ("the editable drive list's entry is read again by its edit field, and its items "
               "are not read when it opens")
-CLOCK = ("the date and time fields give Orca a value that does not change and unnamed "
-         "sections")
-SIGN = "a change of the sign button's name is not spoken (Qt 6.4 sends it in a form Orca drops)"
 
 
 def shown(pattern):
@@ -91,23 +88,24 @@ def walk(hour):
              most=((r"\bEmpty\b", 1),), gap=DRIVE_LIST),
         Step("Tab to the reset button", tab, r"^push button \| Reset",
              silent=(r"Text unselected",)),
-        Step("Tab to the clock time", tab, r"^spin button", hear=(r"time|hours?", r"\d")),
-        Step(f"{first} on the clock time", (first,), hear=(r"\d",)),
-        Step(f"{second} on the clock time", (second,), hear=(r"\d",), gap=CLOCK),
-        # Either the sections are named, or the field is one stop and Tab leaves it.
-        Step("Tab on in the clock time", tab, hear=(r"minutes?|" + NEXT_STOP,),
-             silent=(BARE_SECTION,), gap=CLOCK),
-        Step("Tab to the date", tab, r"^spin button \| .*(date|day)"),
-        Step("Tab on in the date", tab, hear=(r"months?|" + NEXT_STOP,), silent=(BARE_SECTION,),
-             gap=CLOCK),
+        # Every change of the clock is heard as the screen shows it; each field is one Tab stop,
+        # its parts reached with the arrows, as the platform's own date fields have it.
+        Step("Tab to the clock time", tab, r"^spin button",
+             hear=(r"time|hours?", r"\b\d\d:\d\d:\d\d\b")),
+        Step(f"{first} on the clock time", (first,), hear=(r"^\d\d:\d\d:\d\d$",)),
+        Step(f"{second} on the clock time", (second,), hear=(r"^\d\d:\d\d:\d\d$",)),
+        Step("Tab on from the clock time", tab, hear=(NEXT_STOP,), silent=(BARE_SECTION,)),
+        Step("Tab to the date", tab, r"^spin button \| .*(date|day)",
+             hear=(r"\b\d\d\.\d\d\.\d{4}\b",)),
+        Step("Up on the date", ("Up",), hear=(r"^\d\d\.\d\d\.\d{4}$",)),
+        Step("Down on the date", ("Down",), hear=(r"^\d\d\.\d\d\.\d{4}$",)),
         # The new sign is heard: in the name, or as the state of a toggle named for its sign.
-        Step("Tab to the sign button", tab,
+        Step("Tab on from the date to the sign button", tab,
              r"^(push button|check box|toggle button) \| .*Correction",
-             hear=(r"Correction.*(plus|minus)",)),
-        Step("press the sign button", ("space",), hear=(r"minus|(?<!not )(checked|pressed)",),
-             gap=SIGN),
+             hear=(r"Correction.*(plus|minus)",), silent=(BARE_SECTION,)),
+        Step("press the sign button", ("space",), hear=(r"minus|(?<!not )(checked|pressed)",)),
         Step("press the sign button again", ("space",), hear=(r"plus|not (checked|pressed)",),
-             silent=(r"minus",), gap=SIGN),
+             silent=(r"minus",)),
         Step("Tab to the profile tabs", tab, r"^page tab", hear=(r"Profiles",),
              gap="the tab bar's name is not spoken with its focused tab"),
         # Tab enters a radio group at its selected button, and the group's title is heard.

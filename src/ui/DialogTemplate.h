@@ -35,6 +35,9 @@ enum Style : unsigned {
     // A value shown beside another control: a screen reader hears its accessible name
     // followed by the value ("VAS trigger level: 65"), whatever sets the text.
     kValue = 1U << 8,
+    // A push button that flips a setting shown in its text: a screen reader hears it as a
+    // two-state control named by its accessible name, checked or not.
+    kToggle = 1U << 9,
 };
 
 // No control id: the control cannot be addressed.

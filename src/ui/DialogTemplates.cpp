@@ -37,8 +37,8 @@ const DialogSpec& MainDialogTemplate() {
              "Time correction, seconds"},
             {main_dialog::kDate, K::DatePicker, "", 307, 46, 52, 13, kTabStop | kAlignRight, 0,
              "Recorder clock date"},
-            {main_dialog::kSign, K::PushButton, "+", 362, 30, 10, 13, kTabStop, 0,
-             "Correction plus"},
+            {main_dialog::kSign, K::PushButton, "+", 362, 30, 10, 13, kTabStop | kToggle, 0,
+             "Correction minus"},
             {main_dialog::kSynchronizeTime, K::CheckBox, "Synchronize time", 5, 42, 69, 10,
              kTabStop},
         }};

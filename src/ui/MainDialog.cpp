@@ -31,6 +31,7 @@
 #include "ui/AboutDialog.h"
 #include "ui/AppIcon.h"
 #include "ui/DriveComboBox.h"
+#include "ui/HeardToggle.h"
 #include "ui/ProfilePage.h"
 #include "ui/SystemMenu.h"
 
@@ -360,8 +361,7 @@ void MainDialog::OnResetProfiles() {
 void MainDialog::OnSignButton() {
     correctionPlus_ = !correctionPlus_;
     Controls().SetText(kSign, QString::fromLatin1(correctionPlus_ ? "+" : "-"));
-    Controls().Control(kSign)->setAccessibleName(
-        correctionPlus_ ? QStringLiteral("Correction plus") : QStringLiteral("Correction minus"));
+    SetHeardPressed(Controls().Get<QPushButton>(kSign), !correctionPlus_);
 }
 
 std::unique_ptr<AboutDialog> MainDialog::MakeAboutDialog() {

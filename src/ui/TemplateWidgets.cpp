@@ -19,7 +19,9 @@
 
 #include "platform/DisplayText.h"
 #include "ui/AppIcon.h"
+#include "ui/ClockField.h"
 #include "ui/DriveComboBox.h"
+#include "ui/HeardToggle.h"
 #include "ui/ShownValueSlider.h"
 
 namespace ostra::ui {
@@ -74,7 +76,12 @@ QWidget* MakeGroupBox(const ControlSpec& c, QWidget* parent, const DialogUnits&)
 }
 
 QWidget* MakePushButton(const ControlSpec& c, QWidget* parent, const DialogUnits&) {
-    auto* button = new QPushButton(TextOf(c), parent);
+    auto* button = new QPushButton(parent);
+    // Before the first change that assistive tools are told of, which makes their object.
+    if ((c.style & kToggle) != 0) {
+        HearAsToggle(button);
+    }
+    button->setText(TextOf(c));
     button->setAutoDefault(false);
     button->setDefault(c.kind == ControlKind::DefaultPushButton);
     return button;
@@ -114,18 +121,20 @@ QWidget* MakeSlider(const ControlSpec&, QWidget* parent, const DialogUnits&) {
 }
 
 QWidget* MakeTimePicker(const ControlSpec& c, QWidget* parent, const DialogUnits&) {
-    auto* time = new QTimeEdit(QTime::currentTime(), parent);
+    QTimeEdit* time = MakeClockTime(parent);
+    time->setTime(QTime::currentTime());
     time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     time->setAlignment(AlignmentOf(c.style));
     return time;
 }
 
 QWidget* MakeDatePicker(const ControlSpec& c, QWidget* parent, const DialogUnits&) {
-    auto* date = new QDateEdit(QDate::currentDate(), parent);
+    QDateEdit* date = MakeClockDate(parent);
     // The recorder's clock keeps the year within its century; the calendar of the local time
     // covers 1970 to 3000.
     date->setDateRange(QDate(1970, 1, 1), QDate(3000, 12, 31));
     date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    date->setDate(QDate::currentDate());
     date->setAlignment(AlignmentOf(c.style));
     return date;
 }

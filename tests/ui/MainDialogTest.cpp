@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #ifdef __linux__
@@ -494,6 +495,42 @@ TEST_F(UiTest, RadioGroupsSitInTheirBoxesWithOneTabStopEach) {
     EXPECT_EQ(nextStop(Page().Control(kRate16k)), Page().Control(kHigh));
 }
 
+// The clock's fields are one Tab stop each (the arrows reach their parts), and to a screen
+// reader their value follows every change and their text is the one the screen shows.
+TEST_F(UiTest, ClockFieldsAreOneStopEachAndHeardAsShown) {
+    Open();
+    auto* time = Main().Get<QTimeEdit>(main_dialog::kTime);
+    auto* date = Main().Get<QDateEdit>(main_dialog::kDate);
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    for (QWidget* field : {static_cast<QWidget*>(time), static_cast<QWidget*>(date)}) {
+        field->setFocus(Qt::TabFocusReason);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &tab);
+        EXPECT_NE(QApplication::focusWidget(), field) << field->accessibleName().toStdString();
+    }
+    struct Case {
+        QDateTimeEdit* field;
+        std::function<void()> set;
+        QString shown;
+    };
+    for (const Case& c : std::vector<Case>{
+             {time, [&] { time->setTime(QTime(13, 5, 9)); }, QStringLiteral("13:05:09")},
+             {time, [&] { time->setTime(QTime(13, 6, 9)); }, QStringLiteral("13:06:09")},
+             {date, [&] { date->setDate(QDate(2005, 3, 27)); }, QStringLiteral("27.03.2005")},
+             {date, [&] { date->setDate(QDate(2005, 3, 28)); }, QStringLiteral("28.03.2005")}}) {
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(c.field);
+        ASSERT_NE(heard, nullptr);
+        ASSERT_NE(heard->valueInterface(), nullptr);
+        ASSERT_NE(heard->textInterface(), nullptr);
+        const QVariant before = heard->valueInterface()->currentValue();
+        c.set();
+        EXPECT_NE(heard->valueInterface()->currentValue(), before) << c.shown.toStdString();
+        QAccessibleTextInterface* text = heard->textInterface();
+        EXPECT_EQ(text->text(0, text->characterCount()), c.shown);
+    }
+}
+
 // The drive list is announced by its entry on Linux; what it is for comes from a label tied
 // to it, which the window does not show.
 TEST_F(UiTest, DriveListIsLabelledForWhatItIsFor) {
@@ -528,9 +565,19 @@ TEST_F(UiTest, ControlsHaveAccessibleNames) {
           profile_page::kVasOffTime, profile_page::kSensitivity, profile_page::kWriteTime}) {
         EXPECT_FALSE(Page().Control(id)->accessibleName().isEmpty()) << id;
     }
-    EXPECT_EQ(Main().Control(main_dialog::kSign)->accessibleName(), "Correction plus");
+    // The sign button is heard as a two-state control, "Correction minus", checked while the
+    // sign is minus.
+    QAccessibleInterface* sign =
+        QAccessible::queryAccessibleInterface(Main().Control(main_dialog::kSign));
+    ASSERT_NE(sign, nullptr);
+    EXPECT_EQ(sign->text(QAccessible::Name), "Correction minus");
+    EXPECT_TRUE(sign->state().checkable);
+    EXPECT_FALSE(sign->state().checked);
     Click(Main(), main_dialog::kSign);
-    EXPECT_EQ(Main().Control(main_dialog::kSign)->accessibleName(), "Correction minus");
+    EXPECT_TRUE(sign->state().checked);
+    sign->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(sign->state().checked);
+    EXPECT_EQ(Main().Text(main_dialog::kSign), "+");
 }
 
 }  // namespace
