@@ -8,11 +8,11 @@
 #include <QLineEdit>
 #include <QTimeEdit>
 
+#include "ui/HeardAs.h"
+
 namespace ostra::ui {
 
 namespace {
-
-const char* const kClockField = "ostraClockField";
 
 // Tab leaves the field instead of stepping through its sections.
 template <class Edit>
@@ -113,24 +113,12 @@ class ClockAccessible : public QAccessibleWidget,
     QLineEdit* Line() const { return widget()->findChild<QLineEdit*>(); }
 };
 
-QAccessibleInterface* MakeAccessible(const QString&, QObject* object) {
-    auto* edit = qobject_cast<QDateTimeEdit*>(object);
-    if (edit != nullptr && edit->property(kClockField).toBool()) {
-        return new ClockAccessible(edit);
-    }
-    return nullptr;
-}
-
 template <class Edit>
 Edit* MakeField(QWidget* parent) {
-    // Before the first field exists: an accessible object, once made, is kept.
-    static const bool installed = [] {
-        QAccessible::installFactory(MakeAccessible);
-        return true;
-    }();
-    (void)installed;
     auto* edit = new OneStopEdit<Edit>(parent);
-    edit->setProperty(kClockField, true);
+    HearAs(edit, [](QWidget* w) -> QAccessibleInterface* {
+        return new ClockAccessible(static_cast<QDateTimeEdit*>(w));
+    });
     return edit;
 }
 

@@ -4,11 +4,12 @@
 #include <QAccessibleWidget>
 #include <QPushButton>
 
+#include "ui/HeardAs.h"
+
 namespace ostra::ui {
 
 namespace {
 
-const char* const kHeardAsToggle = "ostraHeardAsToggle";
 const char* const kHeardPressed = "ostraHeardPressed";
 
 class ToggleAccessible : public QAccessibleWidget {
@@ -44,24 +45,12 @@ class ToggleAccessible : public QAccessibleWidget {
     QPushButton* Button() const { return static_cast<QPushButton*>(widget()); }
 };
 
-QAccessibleInterface* MakeAccessible(const QString&, QObject* object) {
-    auto* button = qobject_cast<QPushButton*>(object);
-    if (button != nullptr && button->property(kHeardAsToggle).toBool()) {
-        return new ToggleAccessible(button);
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void HearAsToggle(QPushButton* button) {
-    // Before the button's accessible object is first asked for: once made, it is kept.
-    static const bool installed = [] {
-        QAccessible::installFactory(MakeAccessible);
-        return true;
-    }();
-    (void)installed;
-    button->setProperty(kHeardAsToggle, true);
+    HearAs(button, [](QWidget* w) -> QAccessibleInterface* {
+        return new ToggleAccessible(static_cast<QPushButton*>(w));
+    });
 }
 
 void SetHeardPressed(QPushButton* button, bool pressed) {

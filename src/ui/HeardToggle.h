@@ -7,7 +7,7 @@ namespace ostra::ui {
 // A push button that flips a setting and shows it in its text (the clock correction's "+" and
 // "-") is, to assistive tools, a two-state control named for one side ("Correction minus",
 // checked or not): each press is heard the moment it happens, where a changed name would go
-// unspoken. HearAsToggle must come before the button's first text, which makes its object.
+// unspoken.
 void HearAsToggle(QPushButton* button);
 void SetHeardPressed(QPushButton* button, bool pressed);
 

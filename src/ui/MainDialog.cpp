@@ -171,7 +171,6 @@ bool MainDialog::OnInitDialog() {
     auto* frame = new QFrame(tabControl);
     frame->setFrameShape(QFrame::StyledPanel);
     tabBar_ = new QTabBar(tabControl);
-    tabBar_->setAccessibleName(QStringLiteral("Profiles"));
     for (int i = 0; i < static_cast<int>(kProfileCount); ++i) {
         tabBar_->addTab(QStringLiteral("Profile%1").arg(i + 1));
     }

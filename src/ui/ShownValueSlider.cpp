@@ -10,11 +10,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/HeardAs.h"
+
 namespace ostra::ui {
 
 namespace {
 
-const char* const kHeardAsShown = "ostraHeardAsShown";
 const char* const kShownBy = "ostraShownBy";
 
 // The number at the start of a shown value ("50%" is 50).
@@ -74,26 +75,13 @@ class ShownValueAccessible : public QAccessibleWidget, public QAccessibleValueIn
     }
 };
 
-QAccessibleInterface* MakeAccessible(const QString& className, QObject* object) {
-    auto* slider = qobject_cast<QSlider*>(object);
-    if (className == QLatin1String("QSlider") && slider != nullptr &&
-        slider->property(kHeardAsShown).toBool()) {
-        return new ShownValueAccessible(slider);
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 QSlider* MakeHeardSlider(QWidget* parent) {
-    // Before the first slider exists: an accessible object, once made, is kept.
-    static const bool installed = [] {
-        QAccessible::installFactory(MakeAccessible);
-        return true;
-    }();
-    (void)installed;
     auto* slider = new QSlider(Qt::Horizontal, parent);
-    slider->setProperty(kHeardAsShown, true);
+    HearAs(slider, [](QWidget* w) -> QAccessibleInterface* {
+        return new ShownValueAccessible(static_cast<QSlider*>(w));
+    });
     return slider;
 }
 

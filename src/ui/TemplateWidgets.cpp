@@ -21,6 +21,7 @@
 #include "ui/AppIcon.h"
 #include "ui/ClockField.h"
 #include "ui/DriveComboBox.h"
+#include "ui/HeardAs.h"
 #include "ui/HeardToggle.h"
 #include "ui/ShownValueSlider.h"
 
@@ -140,7 +141,9 @@ QWidget* MakeDatePicker(const ControlSpec& c, QWidget* parent, const DialogUnits
 }
 
 QWidget* MakeTabs(const ControlSpec&, QWidget* parent, const DialogUnits&) {
-    return new QWidget(parent);
+    auto* tabs = new QWidget(parent);
+    HearAsGroup(tabs);
+    return tabs;
 }
 
 QWidget* MakeIcon(const ControlSpec& c, QWidget* parent, const DialogUnits& units) {
