@@ -41,8 +41,8 @@ CHECKED = r"(?<!not )checked"
 
 
 # What the window does not do yet, and why.
-DRIVE_LIST = ("the editable drive list's entry is read again by its edit field, and its items "
-              "are not read when it opens")
+DRIVE_LIST = ("the drive list's edit field selects its text on Tab, as edit fields do, and Orca "
+              "reads that selection before the list, and its end when the list opens")
 
 
 def shown(pattern):
@@ -81,6 +81,7 @@ def walk(hour):
         Step("Tab to the drive list", tab, r"^combo box",
              hear=(r"\b(card|drive)\b.*combo box|combo box.*\b(card|drive)\b",),
              most=((r"\bEmpty\b", 1),), gap=DRIVE_LIST),
+        # Its entries are read as it opens.
         Step("open the drive list", ("alt+Down",),
              hear=(r"\bEmpty\b.*(list item|menu item|1 of 1)",), silent=(r"Text unselected",),
              gap=DRIVE_LIST),

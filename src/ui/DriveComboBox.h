@@ -10,14 +10,14 @@ class DriveComboBox : public QComboBox {
     Q_OBJECT
 
   public:
-    using QComboBox::QComboBox;
-    void showPopup() override {
-        emit aboutToShowPopup();
-        QComboBox::showPopup();
-    }
+    explicit DriveComboBox(QWidget* parent = nullptr);
+    void showPopup() override;
 
   signals:
     void aboutToShowPopup();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace ostra::ui

@@ -302,11 +302,32 @@ void MainDialog::FillDriveList(const std::vector<Drive>& drives) {
     list->view()->setMinimumWidth(widest + 4 * list->fontMetrics().averageCharWidth());
 }
 
+// The list holds exactly these drives, each under its entry text.
+bool MainDialog::DriveListHolds(const std::vector<Drive>& drives) {
+    const auto* list = Controls().Get<QComboBox>(kDriveList);
+    if (drives.empty()) {
+        return list->count() == 1 && !list->itemData(0).isValid();
+    }
+    if (list->count() != static_cast<int>(drives.size())) {
+        return false;
+    }
+    return std::all_of(drives.begin(), drives.end(), [list](const Drive& drive) {
+        const int at = list->findData(QByteArray::fromStdString(drive.root));
+        return at >= 0 && list->itemText(at) == QString::fromUtf8(DriveEntryText(drive));
+    });
+}
+
 void MainDialog::RefreshDriveList() {
     auto* list = Controls().Get<QComboBox>(kDriveList);
+    const std::vector<Drive> drives = services_.findDrives();
+    // Unchanged, the list is left as it stands: the entry and what the user typed stay, and a
+    // screen reader is not told of an entry that went and came back.
+    if (DriveListHolds(drives)) {
+        return;
+    }
     const QVariant selected =
         list->currentIndex() >= 0 ? list->itemData(list->currentIndex()) : QVariant();
-    FillDriveList(services_.findDrives());
+    FillDriveList(drives);
     // The selection stays on the same card while it is there; a card that came meanwhile is
     // never chosen for the user. Without a selection the box says "Empty".
     const int again = selected.isValid() ? list->findData(selected) : -1;

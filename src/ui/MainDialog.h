@@ -82,6 +82,7 @@ class MainDialog : public QDialog {
     bool LoadProfileImage(const std::string& path, unsigned first, unsigned last);
     bool ApplyTextOverrides(const std::string& path, bool AllSections);
     void FillDriveList(const std::vector<Drive>& drives);
+    bool DriveListHolds(const std::vector<Drive>& drives);
     int CurrentTab() const;
     // The commands (and the tabs and page) are off while a write runs, so that nothing, not
     // even an assistive tool, starts a second operation inside it.

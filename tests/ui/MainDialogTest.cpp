@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
@@ -286,6 +287,16 @@ TEST_F(UiTest, DriveListFollowsTheCards) {
     EXPECT_EQ(list->currentIndex(), -1);
     EXPECT_EQ(list->currentText(), "Empty");
     EXPECT_TRUE(dialogs.asked.empty());
+    // Opened without a selection, the list stands on its first entry (and chooses nothing).
+    list->showPopup();
+    EXPECT_EQ(list->view()->currentIndex().row(), 0);
+    list->hidePopup();
+    EXPECT_EQ(list->currentIndex(), -1);
+    // The same cards again leave the list as it stands, what the user typed included.
+    list->setCurrentIndex(0);
+    list->setEditText(QStringLiteral("/media/c"));
+    OpenDriveList();
+    EXPECT_EQ(list->currentText(), "/media/c");
 }
 
 #ifdef __linux__
