@@ -15,12 +15,30 @@ namespace {
 
 using namespace settings;
 
+// One write under way: its request, the files it goes through, what it has to tell the user,
+// and the table it sets the device parameters in.
+struct WriteJob {
+    const WriteRequest& request;
+    FileSystem& files;
+    const WriteProgress& progress;
+    MessageLog messages;
+    ProfileTable table;
+    std::uint64_t bytes = 0;
+};
+
+// m.bin and c.bin, open from the moment their lengths are taken until their content is copied,
+// so that what was measured is what is written.
+struct FirmwareFiles {
+    std::unique_ptr<ReadableFile> m;
+    std::unique_ptr<ReadableFile> c;
+};
+
 void Seal(Sector& sector) {
     sector[kCrcByte] = ComputeCrc8(sector.data(), kCrcByte);
 }
 
-void WriteProfileSectors(CardWriterContext& context, ImageSink& sink) {
-    for (ProfileRecord& slot : context.Table) {
+void WriteProfileSectors(WriteJob& job, ImageSink& sink) {
+    for (ProfileRecord& slot : job.table) {
         // The device parameters are set in the table itself, not only in the written copy.
         slot[word::FixedA] = 16;
         slot[word::FixedB] = 2;
@@ -28,7 +46,7 @@ void WriteProfileSectors(CardWriterContext& context, ImageSink& sink) {
         if (copy[word::Motion] == 0) {
             copy[word::WriteTime] = 0;
         }
-        ConvertToSave(copy, context.Settings.Device, context.Messages);
+        ConvertToSave(copy, job.request.settings.Device, job.messages);
         Sector sector{};
         StoreRecordBytes(copy, sector.data());
         Seal(sector);
@@ -51,6 +69,79 @@ Sector BuildSettingsSector(const ClockFields& clock, const WriterControls& contr
     sector[kCorrectionByte + 3] = 0;
     SetWord(sector, kSynchronizeWord, controls.SynchronizeTime ? 1 : 0);
     return sector;
+}
+
+// The first 512 bytes of SecFlow.bin, SecProfile.bin and SecVideo.bin from the start-up
+// directory; false (with the Warning3 message for the first file that does not open) otherwise.
+bool ReadSystemSectors(WriteJob& job, Sector& flowSector, Sector& profileSector,
+                       Sector& videoSector) {
+    const std::pair<const char*, Sector*> files[] = {{kSecFlowFile, &flowSector},
+                                                     {kSecProfileFile, &profileSector},
+                                                     {kSecVideoFile, &videoSector}};
+    for (const auto& [name, sector] : files) {
+        const std::string path = job.request.startupDir + name;
+        // A file shorter than a sector leaves the rest of it zero.
+        sector->fill(0);
+        const std::unique_ptr<ReadableFile> file = job.files.OpenRead(path);
+        if (!file) {
+            job.messages.ShowWithPath(job.request.settings.Messages.Warning3, path);
+            return false;
+        }
+        file->Read(sector->data(), sector->size());
+    }
+    return true;
+}
+
+// Fills words 0, 1, 4 from v.txt and 3, 6 (Nm, Nc) from the lengths of m.bin and c.bin, as far
+// as it gets, and leaves m.bin and c.bin open in images; true when all three files were usable.
+bool ReadFirmwareInfo(WriteJob& job, Sector& settingsSector, FirmwareFiles& images) {
+    {
+        IniReader reader;
+        if (!reader.Open(job.request.startupDir + kVersionFile)) {
+            return false;
+        }
+        const std::size_t targets[] = {kVersionWord0, kVersionWord1, kVersionWord2};
+        std::string key;
+        std::string value;
+        // A section header ends the key lines as the end of the file does.
+        for (std::size_t target : targets) {
+            if (reader.NextKey(key, value, true, false) != IniReader::KeyRead) {
+                break;
+            }
+            // The word keeps the digits before a bad character, and the set is left out.
+            const DecimalDigits number = ReadDecimalDigits(value);
+            SetWord(settingsSector, target, number.value);
+            if (!number.allDigits) {
+                return false;
+            }
+        }
+    }
+    struct Image {
+        const char* name;
+        std::size_t lengthWord;
+        std::unique_ptr<ReadableFile>& handle;
+    };
+    const Image files[] = {{kMFirmwareFile, kMAreaLengthWord, images.m},
+                           {kCFirmwareFile, kCAreaLengthWord, images.c}};
+    for (const Image& file : files) {
+        const std::string path = job.request.startupDir + file.name;
+        file.handle = job.files.OpenRead(path);
+        if (!file.handle) {
+            job.messages.ShowWithPath(job.request.settings.Messages.Warning3, path);
+            return false;
+        }
+        SetWord(settingsSector, file.lengthWord,
+                static_cast<std::uint32_t>(SectorsFor(file.handle->Length())));
+    }
+    return true;
+}
+
+// Copies m.bin and c.bin into their areas of the image, each area whole sectors (sized from
+// words 3 and 6); past the end of a file (one that shrank meanwhile) the area is zero.
+void ReadFirmwareImages(FirmwareFiles& images, std::uint32_t mSectors, std::uint32_t cSectors,
+                        ImageSink& sink) {
+    sink.PutArea(images.m.get(), static_cast<std::uint64_t>(mSectors) * kSectorSize);
+    sink.PutArea(images.c.get(), static_cast<std::uint64_t>(cSectors) * kSectorSize);
 }
 
 // Everything a write reads, gathered and checked before the output is touched.
@@ -83,15 +174,14 @@ void WriteSettingsAndFirmware(WriteInputs& inputs, ImageSink& sink) {
 
 // Reads and checks every input of a write; false (its message shown) when one that the write
 // cannot do without is unusable.
-bool GatherInputs(CardWriterContext& context, WriteInputs& inputs) {
-    if (!ReadSystemSectors(context, inputs.flow, inputs.profile, inputs.video)) {
+bool GatherInputs(WriteJob& job, WriteInputs& inputs) {
+    if (!ReadSystemSectors(job, inputs.flow, inputs.profile, inputs.video)) {
         return false;
     }
-    const ClockFields clock = context.Host.Clock();
-    const WriterControls controls = context.Host.ExchangeControls();
-    inputs.settings = BuildSettingsSector(clock, controls);
+    const WriterControls& controls = job.request.controls;
+    inputs.settings = BuildSettingsSector(job.request.clock, controls);
     inputs.firmware =
-        controls.IncludeFirmware && ReadFirmwareInfo(context, inputs.settings, inputs.images);
+        controls.IncludeFirmware && ReadFirmwareInfo(job, inputs.settings, inputs.images);
     if (!inputs.firmware) {
         inputs.images = FirmwareFiles{};
     }
@@ -110,13 +200,17 @@ std::uint64_t ImageLength(const WriteInputs& inputs, bool ForCard) {
 }
 
 // Sends the whole image to file and returns the digest of what was sent.
-ImageDigest WriteImage(CardWriterContext& context, WriteInputs& inputs, WritableFile& file,
-                       bool ForCard) {
+ImageDigest WriteImage(WriteJob& job, WriteInputs& inputs, WritableFile& file) {
+    const bool ForCard = job.request.forCard;
     // Written and read back: twice the image.
     const std::uint64_t total = 2 * ImageLength(inputs, ForCard);
-    ImageSink sink(file, [&](std::uint64_t done) { context.Host.Progress(done, total); });
+    ImageSink sink(file, [&](std::uint64_t done) {
+        if (job.progress) {
+            job.progress(done, total);
+        }
+    });
     sink.Put(inputs.profile);
-    WriteProfileSectors(context, sink);
+    WriteProfileSectors(job, sink);
     sink.Put(inputs.flow);
     WriteSettingsAndFirmware(inputs, sink);
     sink.Put(inputs.video);
@@ -127,6 +221,69 @@ ImageDigest WriteImage(CardWriterContext& context, WriteInputs& inputs, Writable
         }
     }
     return sink.Digest();
+}
+
+// The write itself; false when it did not write (its message logged); an I/O failure in the
+// middle raises IoError.
+bool Write(WriteJob& job) {
+    const std::string& path = job.request.path;
+    const bool ForCard = job.request.forCard;
+    const MessageTexts& texts = job.request.settings.Messages;
+
+    // Every input is read or opened before the output is touched: nothing found out about an
+    // input may cost the user the file that lies at path now.
+    WriteInputs inputs;
+    if (!GatherInputs(job, inputs)) {
+        return false;
+    }
+    // Writing over one of its own sources would copy the image into itself.
+    for (const char* source : kImageSourceFiles) {
+        if (job.files.SameFile(path, job.request.startupDir + source)) {
+            job.messages.ShowWithPath(
+                texts.Warning2,
+                path + "\nit is " + source + ", one of the files the image is made from");
+            return false;
+        }
+    }
+    // A card image goes in place, as the recorder expects it; a profile file replaces the old
+    // one only when complete. The file stays ours, against other writers, until the read-back
+    // has ended.
+    std::unique_ptr<WritableFile> file;
+    try {
+        file = ForCard ? job.files.CreateInPlace(path) : job.files.CreateReplacement(path);
+    } catch (const FileBusy& busy) {
+        job.messages.ShowWithPath(texts.Warning2, path + "\n" + busy.Reason());
+        return false;
+    }
+    if (!file) {
+        job.messages.ShowWithPath(texts.Warning2, path);
+        return false;
+    }
+    const ImageDigest written = WriteImage(job, inputs, *file);
+    file->Commit();
+
+    // The read-back digests the file as it comes from the device and compares it with what
+    // was sent.
+    bool verified = false;
+    {
+        const std::unique_ptr<ReadableFile> back = job.files.OpenReadBack(path);
+        const std::uint64_t length = written.Length();
+        auto readBack = [&](std::uint64_t done) {
+            if (job.progress) {
+                job.progress(length + done, 2 * length);
+            }
+        };
+        verified = back && DigestOf(*back, readBack) == written;
+    }
+    // Nothing of ours may hold the file once the write is over: a card is ejected next.
+    file.reset();
+    if (!verified) {
+        job.messages.ShowWithPath(texts.Warning2, path);
+        return false;
+    }
+    job.files.LeaveToSystemRoot();
+    job.bytes = written.Length();
+    return true;
 }
 
 }  // namespace
@@ -156,138 +313,28 @@ std::uint8_t CorrectionByte(const std::string& CorrectionText, bool CorrectionPl
     return CorrectionPlus ? correction : static_cast<std::uint8_t>(0U - correction);
 }
 
-bool ReadSystemSectors(CardWriterContext& context, Sector& flowSector, Sector& profileSector,
-                       Sector& videoSector) {
-    const std::pair<const char*, Sector*> files[] = {{kSecFlowFile, &flowSector},
-                                                     {kSecProfileFile, &profileSector},
-                                                     {kSecVideoFile, &videoSector}};
-    for (const auto& [name, sector] : files) {
-        const std::string path = context.StartupDir + name;
-        // A file shorter than a sector leaves the rest of it zero.
-        sector->fill(0);
-        const std::unique_ptr<ReadableFile> file = context.Files.OpenRead(path);
-        if (!file) {
-            context.Messages.ShowWithPath(context.Settings.Messages.Warning3, path);
-            return false;
-        }
-        file->Read(sector->data(), sector->size());
-    }
-    return true;
-}
-
-bool ReadFirmwareInfo(CardWriterContext& context, Sector& settingsSector, FirmwareFiles& images) {
-    {
-        IniReader reader;
-        if (!reader.Open(context.StartupDir + kVersionFile)) {
-            return false;
-        }
-        const std::size_t targets[] = {kVersionWord0, kVersionWord1, kVersionWord2};
-        std::string key;
-        std::string value;
-        // A section header ends the key lines as the end of the file does.
-        for (std::size_t target : targets) {
-            if (reader.NextKey(key, value, true, false) != IniReader::KeyRead) {
-                break;
-            }
-            // The word keeps the digits before a bad character, and the set is left out.
-            const DecimalDigits number = ReadDecimalDigits(value);
-            SetWord(settingsSector, target, number.value);
-            if (!number.allDigits) {
-                return false;
-            }
-        }
-    }
-    struct Image {
-        const char* name;
-        std::size_t lengthWord;
-        std::unique_ptr<ReadableFile>& handle;
-    };
-    const Image files[] = {{kMFirmwareFile, kMAreaLengthWord, images.m},
-                           {kCFirmwareFile, kCAreaLengthWord, images.c}};
-    for (const Image& file : files) {
-        const std::string path = context.StartupDir + file.name;
-        file.handle = context.Files.OpenRead(path);
-        if (!file.handle) {
-            context.Messages.ShowWithPath(context.Settings.Messages.Warning3, path);
-            return false;
-        }
-        SetWord(settingsSector, file.lengthWord,
-                static_cast<std::uint32_t>(SectorsFor(file.handle->Length())));
-    }
-    return true;
-}
-
-void ReadFirmwareImages(FirmwareFiles& images, std::uint32_t mSectors, std::uint32_t cSectors,
-                        ImageSink& sink) {
-    sink.PutArea(images.m.get(), static_cast<std::uint64_t>(mSectors) * kSectorSize);
-    sink.PutArea(images.c.get(), static_cast<std::uint64_t>(cSectors) * kSectorSize);
-}
-
-bool WriteCardImage(CardWriterContext& context, const std::string& path, bool ForCard) {
-    context.CloseNotRequested = true;
-    context.Host.StoreCurrentPage(context.Table);
-    const MessageTexts& texts = context.Settings.Messages;
-
-    // Every input is read or opened before the output is touched: nothing found out about an
-    // input may cost the user the file that lies at path now.
-    WriteInputs inputs;
-    if (!GatherInputs(context, inputs)) {
-        return false;
-    }
-    // Writing over one of its own sources would copy the image into itself.
-    for (const char* source : kImageSourceFiles) {
-        if (context.Files.SameFile(path, context.StartupDir + source)) {
-            context.Messages.ShowWithPath(
-                texts.Warning2,
-                path + "\nit is " + source + ", one of the files the image is made from");
-            return false;
-        }
-    }
-    // A card image goes in place, as the recorder expects it; a profile file replaces the old
-    // one only when complete. The file stays ours, against other writers, until the read-back
-    // has ended.
-    std::unique_ptr<WritableFile> file;
+WriteOutcome WriteCardImage(const WriteRequest& request, FileSystem& files,
+                            const WriteProgress& progress) {
+    WriteJob job{request, files, progress, {}, request.table};
+    WriteOutcome outcome;
     try {
-        file = ForCard ? context.Files.CreateInPlace(path) : context.Files.CreateReplacement(path);
-    } catch (const FileBusy& busy) {
-        context.Messages.ShowWithPath(texts.Warning2, path + "\n" + busy.Reason());
-        return false;
+        outcome.written = Write(job);
+    } catch (const IoError& error) {
+        outcome.failure = error;
     }
-    if (!file) {
-        context.Messages.ShowWithPath(texts.Warning2, path);
-        return false;
-    }
-    const ImageDigest written = WriteImage(context, inputs, *file, ForCard);
-    file->Commit();
-
-    // The read-back digests the file as it comes from the device and compares it with what
-    // was sent.
-    bool verified = false;
-    {
-        const std::unique_ptr<ReadableFile> back = context.Files.OpenReadBack(path);
-        const std::uint64_t length = written.Length();
-        auto readBack = [&](std::uint64_t done) {
-            context.Host.Progress(length + done, 2 * length);
-        };
-        verified = back && DigestOf(*back, readBack) == written;
-    }
-    // Nothing of ours may hold the file once the write is over: a card is ejected next.
-    file.reset();
-    if (!verified) {
-        context.Messages.ShowWithPath(texts.Warning2, path);
-        return false;
-    }
-    context.Files.LeaveToSystemRoot();
-    context.Host.WriteSucceeded();
-    return true;
+    outcome.messages = job.messages.Take();
+    outcome.table = job.table;
+    outcome.bytes = job.bytes;
+    return outcome;
 }
 
-void ShowCardWritten(const CardWriterContext& context, const std::string& afterCard) {
-    if (context.CloseNotRequested) {
-        context.Messages.Show(context.Settings.Messages.Warning4);
+void ShowCardWritten(const InterfaceSettings& settings, bool closeNotRequested, Notifier& notifier,
+                     const std::string& afterCard) {
+    if (closeNotRequested) {
+        notifier.Show(settings.Messages.Warning4);
     }
     if (!afterCard.empty()) {
-        context.Messages.Show(afterCard);
+        notifier.Show(afterCard);
     }
 }
 

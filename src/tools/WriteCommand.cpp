@@ -33,20 +33,6 @@ class StreamNotifier : public Notifier {
     std::ostream& err_;
 };
 
-class FixedHost : public CardWriterHost {
-  public:
-    FixedHost(ClockFields clock, WriterControls controls)
-        : clock_(clock), controls_(std::move(controls)) {}
-    void StoreCurrentPage(ProfileTable&) override {}
-    ClockFields Clock() override { return clock_; }
-    WriterControls ExchangeControls() override { return controls_; }
-    void WriteSucceeded() override {}
-
-  private:
-    ClockFields clock_;
-    WriterControls controls_;
-};
-
 // --eject: the card's mount point is the folder the image went to. What went wrong is returned
 // for the notifier; what went right is said here.
 std::string EjectWrittenCard(const std::string& path, std::ostream& err) {
@@ -277,15 +263,18 @@ int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
             clock.minute = o.time->minute;
             clock.second = o.time->second;
         }
-        FixedHost host(clock, o.controls);
-        bool closeNotRequested = true;
-        CardWriterContext context{table,    settings, startupDir, closeNotRequested,
-                                  notifier, files,    host};
-        if (!WriteCardImage(context, outPath, o.card)) {
+        const WriteOutcome outcome = WriteCardImage(
+            WriteRequest{table, clock, o.controls, o.card, outPath, startupDir, settings}, files);
+        ShowMessages(outcome.messages, notifier);
+        if (outcome.failure) {
+            throw *outcome.failure;
+        }
+        if (!outcome.written) {
             return kExitFailed;
         }
         if (o.card) {
-            ShowCardWritten(context, o.eject ? EjectWrittenCard(outPath, err) : std::string());
+            ShowCardWritten(settings, true, notifier,
+                            o.eject ? EjectWrittenCard(outPath, err) : std::string());
         }
     } catch (const IoError& error) {
         err << "ostra-card: " << error.what() << "\n";

@@ -1,6 +1,7 @@
 #include "ui/MainDialog.h"
 
 #include <algorithm>
+#include <exception>
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QEventLoop>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QThread>
 #include <QTimeEdit>
 
 #include "config/TextOverrides.h"
@@ -44,7 +47,7 @@ constexpr const char* kEmptyDriveList = "Empty";
 
 }  // namespace
 
-class MainDialog::CoreAdapter : public TextTarget, public CardWriterHost {
+class MainDialog::CoreAdapter : public TextTarget {
   public:
     explicit CoreAdapter(MainDialog& dialog) : d_(dialog) {}
 
@@ -66,32 +69,6 @@ class MainDialog::CoreAdapter : public TextTarget, public CardWriterHost {
         if (d_.page_ != nullptr) {
             d_.page_->ProfileNames[static_cast<std::size_t>(index)] = text;
         }
-    }
-
-    // CardWriterHost: what the writer asks of the window.
-    void StoreCurrentPage(ProfileTable& table) override {
-        d_.page_->PageToRecord(table[static_cast<std::size_t>(d_.CurrentTab())]);
-    }
-    ClockFields Clock() override {
-        const QTime time = d_.Controls().Get<QTimeEdit>(kTime)->time();
-        const QDate date = d_.Controls().Get<QDateEdit>(kDate)->date();
-        return ClockFields{date.year(), date.month(),  date.day(),
-                           time.hour(), time.minute(), time.second()};
-    }
-    WriterControls ExchangeControls() override {
-        WriterControls c;
-        c.CorrectionText = FromDisplay(d_.Controls().Get<QLineEdit>(kCorrection)->text());
-        c.CorrectionPlus = d_.correctionPlus_;
-        c.SynchronizeTime = d_.Controls().Checked(kSynchronizeTime);
-        c.IncludeFirmware = d_.Controls().Checked(kIncludeFirmware);
-        return c;
-    }
-    void WriteSucceeded() override {
-        d_.Controls().Control(kProgress)->hide();
-        d_.Controls().Control(kInitCard)->setEnabled(true);
-    }
-    void Progress(std::uint64_t done, std::uint64_t total) override {
-        d_.ShowProgress(done, total);
     }
 
   private:
@@ -210,11 +187,15 @@ void MainDialog::OnTabSelChange(int index) {
     page_->RecordToPage(table_[static_cast<std::size_t>(index)]);
 }
 
+void MainDialog::ShowFailure(const IoError& error) {
+    services_.dialogs->ShowWithPath("File error: ", error.Path() + ": " + error.Reason());
+}
+
 bool MainDialog::Guarded(const std::function<bool()>& step) {
     try {
         return step();
     } catch (const IoError& error) {
-        services_.dialogs->ShowWithPath("File error: ", error.Path() + ": " + error.Reason());
+        ShowFailure(error);
     } catch (const std::exception& error) {
         services_.dialogs->Show(std::string("The operation stopped: ") + error.what());
     }
@@ -240,34 +221,96 @@ void MainDialog::ShowProgress(std::uint64_t done, std::uint64_t total) {
         bar->show();
     }
     bar->setValue(static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total));
-    // Paint and the system's own events (a close request among them), but no user input: the
-    // write runs on this thread.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void MainDialog::StoreCurrentPage() {
+    page_->PageToRecord(table_[static_cast<std::size_t>(CurrentTab())]);
+}
+
+WriteRequest MainDialog::MakeWriteRequest(const std::string& path, bool ForCard) {
+    // The page as it stands goes into its slot first (changes no tab switch stored yet).
+    StoreCurrentPage();
+    const QTime time = Controls().Get<QTimeEdit>(kTime)->time();
+    const QDate date = Controls().Get<QDateEdit>(kDate)->date();
+    // The data exchange: what the controls hold now.
+    WriterControls controls;
+    controls.CorrectionText = FromDisplay(Controls().Get<QLineEdit>(kCorrection)->text());
+    controls.CorrectionPlus = correctionPlus_;
+    controls.SynchronizeTime = Controls().Checked(kSynchronizeTime);
+    controls.IncludeFirmware = Controls().Checked(kIncludeFirmware);
+    return WriteRequest{table_,
+                        ClockFields{date.year(), date.month(), date.day(), time.hour(),
+                                    time.minute(), time.second()},
+                        controls,
+                        ForCard,
+                        path,
+                        startupDir_,
+                        settings_};
+}
+
+WriteOutcome MainDialog::RunWrite(const WriteRequest& request) {
+    WriteOutcome outcome;
+    std::exception_ptr thrown;
+    FileSystem& files = *services_.files;
+    // The write runs on a thread of its own; this one keeps the window painted and shows the
+    // progress it is sent, until the write has ended.
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            outcome = ostra::WriteCardImage(
+                request, files, [this](std::uint64_t done, std::uint64_t total) {
+                    QMetaObject::invokeMethod(
+                        this, [this, done, total] { ShowProgress(done, total); },
+                        Qt::QueuedConnection);
+                });
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+    }));
+    QEventLoop waiting;
+    connect(worker.get(), &QThread::finished, &waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    worker->start();
+    waiting.exec();
+    worker->wait();
+    if (thrown) {
+        std::rethrow_exception(thrown);
+    }
+    return outcome;
 }
 
 bool MainDialog::WriteCardImage(const std::string& path, bool ForCard) {
     writing_ = true;
+    closeNotRequested_ = true;
     writeClock_.start();
     SetCommandsEnabled(false);
-    CardWriterContext context{
-        table_,           settings_, startupDir_, closeNotRequested_, *services_.dialogs,
-        *services_.files, *adapter_};
-    const bool written = Guarded([&] { return ostra::WriteCardImage(context, path, ForCard); });
-    if (written && ForCard) {
+    const WriteRequest request = MakeWriteRequest(path, ForCard);
+    WriteOutcome outcome;
+    const bool ran = Guarded([&] {
+        outcome = RunWrite(request);
+        return true;
+    });
+    writeClock_.invalidate();
+    Controls().Control(kProgress)->hide();
+    if (ran) {
+        table_ = outcome.table;
+        ShowMessages(outcome.messages, *services_.dialogs);
+        if (outcome.failure) {
+            ShowFailure(*outcome.failure);
+        }
+    }
+    if (outcome.written && ForCard) {
         // The writer has let go of the card, so it can be ejected before the user is told to
         // pull it out.
         const EjectOutcome ejected = services_.eject(writingTo_);
-        ShowCardWritten(context, ejected.ejected ? std::string() : EjectFailedMessage(ejected));
+        ShowCardWritten(settings_, closeNotRequested_, *services_.dialogs,
+                        ejected.ejected ? std::string() : EjectFailedMessage(ejected));
     }
-    writeClock_.invalidate();
-    Controls().Control(kProgress)->hide();
     SetCommandsEnabled(true);
     writing_ = false;
     if (closeAfterWrite_) {
         closeAfterWrite_ = false;
         close();
     }
-    return written;
+    return outcome.written;
 }
 
 bool MainDialog::LoadProfileImage(const std::string& path, unsigned first, unsigned last) {
@@ -358,7 +401,7 @@ void MainDialog::OnInitCard() {
 }
 
 void MainDialog::OnSaveProfiles() {
-    adapter_->StoreCurrentPage(table_);
+    StoreCurrentPage();
     if (const std::optional<std::string> path = services_.dialogs->AskSavePath("*.bin")) {
         WriteCardImage(*path, false);
     }
@@ -410,6 +453,16 @@ void MainDialog::closeEvent(QCloseEvent* event) {
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void MainDialog::done(int result) {
+    if (writing_) {
+        // Enter or Escape during a write: the window closes once the write has ended.
+        closeNotRequested_ = false;
+        closeAfterWrite_ = true;
+        return;
+    }
+    QDialog::done(result);
 }
 
 bool MainDialog::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {

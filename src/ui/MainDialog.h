@@ -57,6 +57,7 @@ class MainDialog : public QDialog {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -73,12 +74,18 @@ class MainDialog : public QDialog {
     void ShowContextMenu(const QPoint& at);
 
   private:
-    // What the main window gives the core: the target of config.ini's texts and the writer's
-    // host (page, clock, control values, success).
+    // What the main window gives the core: the target of config.ini's texts.
     class CoreAdapter;
 
     bool OnInitDialog();
+    // Writes the card image or a profile file, then shows what the write has to say and, for a
+    // card, ejects it; the window stays painted meanwhile.
     bool WriteCardImage(const std::string& path, bool ForCard);
+    // Stores the page into the table slot of the selected tab.
+    void StoreCurrentPage();
+    // The page stored, the controls exchanged: what a write is asked to do.
+    WriteRequest MakeWriteRequest(const std::string& path, bool ForCard);
+    WriteOutcome RunWrite(const WriteRequest& request);
     bool LoadProfileImage(const std::string& path, unsigned first, unsigned last);
     bool ApplyTextOverrides(const std::string& path, bool AllSections);
     void FillDriveList(const std::vector<Drive>& drives);
@@ -87,8 +94,9 @@ class MainDialog : public QDialog {
     // The commands (and the tabs and page) are off while a write runs, so that nothing, not
     // even an assistive tool, starts a second operation inside it.
     void SetCommandsEnabled(bool enabled);
-    // Shows how far a long write has come and lets the window repaint.
+    // Shows how far a long write has come.
     void ShowProgress(std::uint64_t done, std::uint64_t total);
+    void ShowFailure(const IoError& error);
     // Runs a command step; an I/O error ends it with a message naming the file and the reason.
     bool Guarded(const std::function<bool()>& step);
 

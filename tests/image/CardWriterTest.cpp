@@ -209,10 +209,7 @@ TEST_F(WriterTest, ConversionMessagesDuringWriteAndCloseRequest) {
       private:
         bool& flag_;
     } closing(closeNotRequested);
-    CardWriterContext context{table, settings, startup.File(""), closeNotRequested, closing,
-                              files, host};
-    ASSERT_TRUE(WriteCardImage(context, out.File("record.bin"), true));
-    ShowCardWritten(context);
+    ASSERT_TRUE(Write(out.File("record.bin"), true, closing));
     EXPECT_EQ(closing.shown,
               std::vector<std::string>{"Type of color error in function ConvertToSave"});
     EXPECT_EQ(ReadBytes(out.File("record.bin")).size(), 7680U);
@@ -362,9 +359,10 @@ TEST_F(WriterTest, SecondWriterOfOneFileIsRefused) {
                     return;
                 }
                 tried = true;
-                CardWriterContext other{otherTable,    settings,   startup.File(""), otherFlag,
-                                        otherMessages, otherFiles, otherHost};
-                otherWrote = WriteCardImage(other, path, forCard);
+                const WriteRequest other{
+                    otherTable,       otherHost.clock, otherHost.controls, forCard, path,
+                    startup.File(""), settings};
+                otherWrote = RunWrite(other, otherFiles, otherTable, otherMessages, otherFlag);
             };
             notifier.shown.clear();
             ASSERT_TRUE(Write(path, forCard));

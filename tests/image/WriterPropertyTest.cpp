@@ -152,13 +152,11 @@ TEST_F(WriterPropertyTest, RandomStartupFolders) {
 
         notifier.shown.clear();
         host.controls.IncludeFirmware = firmwareAsked;
-        CardWriterContext context{table, settings, folder.File(""), closeNotRequested, notifier,
-                                  files, host};
+        WriteRequest request = Request(path, forCard);
+        request.startupDir = folder.File("");
+        closeNotRequested = true;
         const auto began = std::chrono::steady_clock::now();
-        const bool written = WriteCardImage(context, path, forCard);
-        if (written && forCard) {
-            ShowCardWritten(context);
-        }
+        const bool written = test::RunWrite(request, files, table, notifier, closeNotRequested);
         EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(),
                   10.0);
 

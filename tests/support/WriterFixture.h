@@ -13,29 +13,32 @@
 namespace ostra::test {
 
 // Stands in for the main window: a fixed clock, scripted control values, and an optional page
-// edit that the writer stores first.
-class ScriptedHost : public CardWriterHost {
-  public:
-    void StoreCurrentPage(ProfileTable& table) override {
-        if (pageEdit) {
-            pageEdit(table);
-        }
-    }
-    ClockFields Clock() override { return clock; }
-    WriterControls ExchangeControls() override { return controls; }
-    void WriteSucceeded() override { ++succeeded; }
-    void Progress(std::uint64_t done, std::uint64_t total) override {
-        if (onProgress) {
-            onProgress(done, total);
-        }
-    }
-
+// edit that the window stores into the table before it asks for a write.
+struct ScriptedHost {
     std::function<void(ProfileTable&)> pageEdit;
     std::function<void(std::uint64_t done, std::uint64_t total)> onProgress;
     ClockFields clock{2005, 3, 27, 13, 5, 9};
     WriterControls controls;
     int succeeded = 0;
 };
+
+// What the window does with a write: it shows the outcome's messages, keeps its table, shows an
+// I/O failure (here: raises it) and, for a card written, the success message while no close
+// was requested.
+inline bool RunWrite(const WriteRequest& request, FileSystem& files, ProfileTable& table,
+                     Notifier& notifier, const bool& closeNotRequested,
+                     const WriteProgress& progress = {}) {
+    const WriteOutcome outcome = WriteCardImage(request, files, progress);
+    table = outcome.table;
+    ShowMessages(outcome.messages, notifier);
+    if (outcome.failure) {
+        throw *outcome.failure;
+    }
+    if (outcome.written && request.forCard) {
+        ShowCardWritten(request.settings, closeNotRequested, notifier);
+    }
+    return outcome.written;
+}
 
 // Sector contents that tell the three system files apart; each file is longer than a sector.
 inline std::vector<std::uint8_t> SystemFileBytes(std::uint8_t seed) {
@@ -56,16 +59,25 @@ class WriterTest : public ::testing::Test {
             table[slot] = MakeBuiltInProfile(slot);
         }
     }
-    CardWriterContext Context() {
-        return CardWriterContext{table, settings, startup.File(""), closeNotRequested, notifier,
-                                 files, host};
-    }
-    bool Write(const std::string& path, bool forCard) {
-        CardWriterContext context = Context();
-        const bool written = WriteCardImage(context, path, forCard);
-        if (written && forCard) {
-            ShowCardWritten(context);
+    WriteRequest Request(const std::string& path, bool forCard) {
+        if (host.pageEdit) {
+            host.pageEdit(table);
         }
+        return WriteRequest{table, host.clock,       host.controls, forCard,
+                            path,  startup.File(""), settings};
+    }
+    bool Write(const std::string& path, bool forCard) { return Write(path, forCard, notifier); }
+    bool Write(const std::string& path, bool forCard, Notifier& shown,
+               FileSystem* through = nullptr) {
+        closeNotRequested = true;
+        const bool written =
+            RunWrite(Request(path, forCard), through != nullptr ? *through : files, table, shown,
+                     closeNotRequested, [this](std::uint64_t done, std::uint64_t total) {
+                         if (host.onProgress) {
+                             host.onProgress(done, total);
+                         }
+                     });
+        host.succeeded += written ? 1 : 0;
         return written;
     }
     std::vector<std::uint8_t> Sector(const std::vector<std::uint8_t>& image, std::size_t s) {

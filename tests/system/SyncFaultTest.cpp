@@ -37,9 +37,7 @@ namespace {
 class SyncFaultTest : public WriterTest {
   protected:
     bool WriteNatively(const std::string& path, bool forCard) {
-        CardWriterContext context{table,  settings, startup.File(""), closeNotRequested, notifier,
-                                  native, host};
-        return WriteCardImage(context, path, forCard);
+        return Write(path, forCard, notifier, &native);
     }
     NativeFileSystem native;
 };

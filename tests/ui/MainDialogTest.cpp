@@ -382,8 +382,9 @@ TEST(DialogTemplates, EveryOverrideNamesAControlOfItsTemplate) {
 }
 
 // A screen reader hears the numbers the page shows, as they change.
-// A slow card: after half a second the progress shows and advances, the window repaints, and
-// no command can start meanwhile; afterwards the commands come back.
+// A slow card: after half a second the progress shows and advances, the window's own thread
+// goes on meanwhile (its timers run, so it repaints), and no command can start; afterwards the
+// commands come back.
 TEST_F(UiTest, LongWriteShowsProgressWithTheCommandsOff) {
     WriteText(startup.File("v.txt"), "a=1\r\nb=2\r\nc=3\r\n");
     WriteBytes(startup.File("m.bin"), std::vector<std::uint8_t>(8U << 20, 0x4D));
@@ -394,8 +395,9 @@ TEST_F(UiTest, LongWriteShowsProgressWithTheCommandsOff) {
     auto* bar = Main().Get<QProgressBar>(main_dialog::kProgress);
     std::vector<int> shown;
     bool commandsOff = true;
-    files.onWrite = [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    // Before every write the window is looked at from its own thread, which answers while the
+    // card is being written.
+    auto look = [&] {
         if (!bar->isHidden()) {
             shown.push_back(bar->value());
         }
@@ -404,6 +406,10 @@ TEST_F(UiTest, LongWriteShowsProgressWithTheCommandsOff) {
             commandsOff = commandsOff && !Main().Control(id)->isEnabled();
         }
         commandsOff = commandsOff && !Tabs().isEnabled();
+    };
+    files.onWrite = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        QMetaObject::invokeMethod(dialog.get(), look, Qt::BlockingQueuedConnection);
     };
     Click(Main(), main_dialog::kInitCard);
     EXPECT_EQ(ReadBytes(card.File("record.bin")).size(), (15U + 2 * 8192U + 1U) * 512U);
