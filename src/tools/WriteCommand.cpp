@@ -177,6 +177,91 @@ WriteOptions Parse(const std::vector<std::string>& args) {
     return o;
 }
 
+// The recorder's rule cuts a correction beyond a minute, as the window does; the command line
+// says so.
+void WarnOfCutCorrection(int correction, std::ostream& err) {
+    if (correction > settings::kMaxCorrection || correction < -settings::kMaxCorrection) {
+        const int written = correction < 0 ? -settings::kMaxCorrection : settings::kMaxCorrection;
+        err << "ostra-card: --correction " << correction << " is more than "
+            << settings::kMaxCorrection << " either way: " << written << " is written\n";
+    }
+}
+
+// Every path of a write, fixed before it starts: a successful write moves the working
+// directory away.
+struct WritePaths {
+    std::string startupDir;
+    std::string out;
+    std::string profiles;
+    // Why a relative path could not be made whole; empty when every one was.
+    std::string unresolved;
+};
+
+WritePaths ResolvePaths(const WriteOptions& o) {
+    WritePaths paths;
+    const auto absolute = [&](const std::string& path) {
+        std::error_code ec;
+        const auto full = std::filesystem::absolute(FsPath(path), ec);
+        if (ec && paths.unresolved.empty()) {
+            paths.unresolved = path +
+                               ": a relative path needs the working directory, which cannot be "
+                               "found (" +
+                               ec.message() + "); give the full path";
+        }
+        return Utf8Path(full);
+    };
+    // Without --startup-dir, the window's rule: the working directory when it holds the
+    // recorder's files, otherwise the per-user folder.
+    const StartupFolderChoice chosen = ResolveStartupFolder(
+        o.startupDir.empty() ? std::nullopt : std::optional<std::string>(o.startupDir));
+    if (!chosen.refusal.empty()) {
+        throw UsageError{"write: " + chosen.refusal +
+                         (o.startupDir.empty() ? " Give --startup-dir DIR." : "")};
+    }
+    paths.startupDir = chosen.folder;
+    paths.out = absolute(o.out);
+    paths.profiles =
+        o.profiles.empty() ? paths.startupDir + kDefaultProfilesFile : absolute(o.profiles);
+    return paths;
+}
+
+// The eight profiles from path. A file the user named must load whole; the start-up folder's
+// def.bin may be partial, as in the window, with the built-in profiles in the slots not read.
+bool LoadTable(const std::string& path, bool named, ProfileTable& table, Notifier& notifier,
+               std::ostream& err) {
+    ProfileLoadDetail loaded;
+    LoadProfileImage(path, 0, 7, table, notifier, &loaded);
+    if (loaded.problem.empty()) {
+        return true;
+    }
+    const std::string slots =
+        loaded.loaded == 0 ? "no slot was read"
+                           : "slots " + std::to_string(loaded.loaded) + " to 7 were not read";
+    err << "ostra-card: " << path << ": " << loaded.problem << "; " << slots;
+    if (named) {
+        err << "; nothing written\n";
+        return false;
+    }
+    err << "; they hold the built-in profiles\n";
+    return true;
+}
+
+// The recorder's clock: now, with what --date and --time set.
+ClockFields ClockFor(const WriteOptions& o) {
+    ClockFields clock = LocalNow();
+    if (o.date) {
+        clock.year = o.date->year;
+        clock.month = o.date->month;
+        clock.day = o.date->day;
+    }
+    if (o.time) {
+        clock.hour = o.time->hour;
+        clock.minute = o.time->minute;
+        clock.second = o.time->second;
+    }
+    return clock;
+}
+
 }  // namespace
 
 const char* WriteCommand::Usage() const {
@@ -192,39 +277,10 @@ const char* WriteCommand::Usage() const {
 int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& out,
                           std::ostream& err) {
     const WriteOptions o = Parse(args);
-    if (o.correction > settings::kMaxCorrection || o.correction < -settings::kMaxCorrection) {
-        // The recorder's rule cuts it, as the window does; the command line says so.
-        const int written = o.correction < 0 ? -settings::kMaxCorrection : settings::kMaxCorrection;
-        err << "ostra-card: --correction " << o.correction << " is more than "
-            << settings::kMaxCorrection << " either way: " << written << " is written\n";
-    }
-    // Every path is fixed now: a successful write moves the working directory away.
-    std::string unresolved;
-    const auto absolute = [&](const std::string& path) {
-        std::error_code ec;
-        const auto full = std::filesystem::absolute(FsPath(path), ec);
-        if (ec && unresolved.empty()) {
-            unresolved = path +
-                         ": a relative path needs the working directory, which cannot be "
-                         "found (" +
-                         ec.message() + "); give the full path";
-        }
-        return Utf8Path(full);
-    };
-    // Without --startup-dir, the window's rule: the working directory when it holds the
-    // recorder's files, otherwise the per-user folder.
-    const StartupFolderChoice chosen = ResolveStartupFolder(
-        o.startupDir.empty() ? std::nullopt : std::optional<std::string>(o.startupDir));
-    if (!chosen.refusal.empty()) {
-        throw UsageError{"write: " + chosen.refusal +
-                         (o.startupDir.empty() ? " Give --startup-dir DIR." : "")};
-    }
-    const std::string& startupDir = chosen.folder;
-    const std::string outPath = absolute(o.out);
-    const std::string profiles =
-        o.profiles.empty() ? startupDir + kDefaultProfilesFile : absolute(o.profiles);
-    if (!unresolved.empty()) {
-        err << "ostra-card: " << unresolved << "\n";
+    WarnOfCutCorrection(o.correction, err);
+    const WritePaths paths = ResolvePaths(o);
+    if (!paths.unresolved.empty()) {
+        err << "ostra-card: " << paths.unresolved << "\n";
         return kExitFailed;
     }
 
@@ -232,39 +288,17 @@ int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
     NativeFileSystem files;
     try {
         ProfileTable table;
-        ProfileLoadDetail loaded;
-        LoadProfileImage(profiles, 0, 7, table, notifier, &loaded);
-        if (!loaded.problem.empty()) {
-            const std::string slots =
-                loaded.loaded == 0
-                    ? "no slot was read"
-                    : "slots " + std::to_string(loaded.loaded) + " to 7 were not read";
-            err << "ostra-card: " << profiles << ": " << loaded.problem << "; " << slots;
-            // A file the user named must load whole; the start-up folder's def.bin may be
-            // partial, as in the window, with the built-in profiles in the slots not read.
-            if (!o.profiles.empty()) {
-                err << "; nothing written\n";
-                return kExitFailed;
-            }
-            err << "; they hold the built-in profiles\n";
+        if (!LoadTable(paths.profiles, !o.profiles.empty(), table, notifier, err)) {
+            return kExitFailed;
         }
         NoTextTarget noWindow;
         InterfaceSettings settings;
-        ApplyTextOverrides(startupDir + kConfigFile, true, noWindow, settings);
+        ApplyTextOverrides(paths.startupDir + kConfigFile, true, noWindow, settings);
 
-        ClockFields clock = LocalNow();
-        if (o.date) {
-            clock.year = o.date->year;
-            clock.month = o.date->month;
-            clock.day = o.date->day;
-        }
-        if (o.time) {
-            clock.hour = o.time->hour;
-            clock.minute = o.time->minute;
-            clock.second = o.time->second;
-        }
-        const WriteOutcome outcome = WriteCardImage(
-            WriteRequest{table, clock, o.controls, o.card, outPath, startupDir, settings}, files);
+        const WriteOutcome outcome =
+            WriteCardImage(WriteRequest{table, ClockFor(o), o.controls, o.card, paths.out,
+                                        paths.startupDir, settings},
+                           files);
         ShowMessages(outcome.messages, notifier);
         if (outcome.failure) {
             throw *outcome.failure;
@@ -274,13 +308,13 @@ int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
         }
         if (o.card) {
             ShowCardWritten(settings, true, notifier,
-                            o.eject ? EjectWrittenCard(outPath, err) : std::string());
+                            o.eject ? EjectWrittenCard(paths.out, err) : std::string());
         }
     } catch (const IoError& error) {
         err << "ostra-card: " << error.what() << "\n";
         return kExitFailed;
     }
-    out << "wrote " << outPath << "\n";
+    out << "wrote " << paths.out << "\n";
     return kExitOk;
 }
 

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPoint>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -44,41 +45,46 @@ namespace {
 
 using namespace main_dialog;
 constexpr const char* kEmptyDriveList = "Empty";
+// Where the profile page lies in the tab control: below the tab row, inside its frame.
+constexpr QPoint kPageOffset(10, 30);
 
-}  // namespace
-
-class MainDialog::CoreAdapter : public TextTarget {
+// Where config.ini's texts go in the window: its caption, the controls of both templates, the
+// tab texts and the profile names. The tabs and the page are there once the window is built.
+class WindowTexts : public TextTarget {
   public:
-    explicit CoreAdapter(MainDialog& dialog) : d_(dialog) {}
+    WindowTexts(QWidget& window, TemplateWidgets& controls, ProfilePage* page, QTabBar* tabs)
+        : window_(window), controls_(controls), page_(page), tabs_(tabs) {}
 
-    // TextTarget: config.ini's texts.
-    void SetCaption(const std::string& text) override { d_.setWindowTitle(ToDisplay(text)); }
+    void SetCaption(const std::string& text) override { window_.setWindowTitle(ToDisplay(text)); }
     void SetControlText(Dialog dialog, int id, const std::string& text) override {
         if (dialog == Dialog::Main) {
-            d_.Controls().SetText(id, text);
-        } else if (d_.page_ != nullptr) {
-            d_.page_->Controls().SetText(id, text);
+            controls_.SetText(id, text);
+        } else if (page_ != nullptr) {
+            page_->Controls().SetText(id, text);
         }
     }
     void SetTabText(int index, const std::string& text) override {
-        if (d_.tabBar_ != nullptr) {
-            d_.tabBar_->setTabText(index, ToDisplay(text));
+        if (tabs_ != nullptr) {
+            tabs_->setTabText(index, ToDisplay(text));
         }
     }
     void SetProfileName(int index, const std::string& text) override {
-        if (d_.page_ != nullptr) {
-            d_.page_->ProfileNames[static_cast<std::size_t>(index)] = text;
+        if (page_ != nullptr) {
+            page_->ProfileNames[static_cast<std::size_t>(index)] = text;
         }
     }
 
   private:
-    MainDialog& d_;
+    QWidget& window_;
+    TemplateWidgets& controls_;
+    ProfilePage* page_;
+    QTabBar* tabs_;
 };
 
+}  // namespace
+
 MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
-    : QDialog(parent),
-      services_(std::move(services)),
-      adapter_(std::make_unique<CoreAdapter>(*this)) {
+    : QDialog(parent), services_(std::move(services)) {
     if (services_.dialogs == nullptr) {
         ownDialogs_ = std::make_unique<QtUserDialogs>(this);
         services_.dialogs = ownDialogs_.get();
@@ -159,7 +165,7 @@ bool MainDialog::OnInitDialog() {
     page_->OnInitDialog();
     ApplyTextOverrides(configPath, true);
     page_->RecordToPage(table_[0]);
-    page_->move(10, 30);
+    page_->move(kPageOffset);
     page_->show();
     // The page follows the tabs: the outgoing profile is stored, the incoming one shown.
     connect(tabBar_, &QTabBar::currentChanged, this, &MainDialog::OnTabSelChange);
@@ -319,8 +325,10 @@ bool MainDialog::LoadProfileImage(const std::string& path, unsigned first, unsig
 }
 
 bool MainDialog::ApplyTextOverrides(const std::string& path, bool AllSections) {
-    return Guarded(
-        [&] { return ostra::ApplyTextOverrides(path, AllSections, *adapter_, settings_); });
+    return Guarded([&] {
+        WindowTexts texts(*this, Controls(), page_, tabBar_);
+        return ostra::ApplyTextOverrides(path, AllSections, texts, settings_);
+    });
 }
 
 void MainDialog::FillDriveList(const std::vector<Drive>& drives) {

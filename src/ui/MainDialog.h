@@ -74,9 +74,6 @@ class MainDialog : public QDialog {
     void ShowContextMenu(const QPoint& at);
 
   private:
-    // What the main window gives the core: the target of config.ini's texts.
-    class CoreAdapter;
-
     bool OnInitDialog();
     // Writes the card image or a profile file, then shows what the write has to say and, for a
     // card, ejects it; the window stays painted meanwhile.
@@ -107,7 +104,6 @@ class MainDialog : public QDialog {
     bool correctionPlus_ = true;
 
     MainDialogServices services_;
-    std::unique_ptr<CoreAdapter> adapter_;
     std::unique_ptr<UserDialogs> ownDialogs_;
     std::unique_ptr<FileSystem> ownFiles_;
     std::unique_ptr<TemplateWidgets> controls_;

@@ -16,6 +16,8 @@
 #include <QSlider>
 #include <QTimeEdit>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "platform/DisplayText.h"
 #include "ui/AppIcon.h"
@@ -211,7 +213,8 @@ QWidget* MakeWidget(const ControlSpec& c, QWidget* parent, const DialogUnits& un
 
 }  // namespace
 
-TemplateWidgets::TemplateWidgets(const DialogSpec& layout, QWidget* parent) : root_(parent) {
+TemplateWidgets::TemplateWidgets(const DialogSpec& layout, QWidget* parent)
+    : root_(parent), templateId_(layout.id) {
     const DialogUnits units(parent->font());
     std::vector<Placed> placed;
     size_ = QSize(units.X(layout.width), units.Y(layout.height));
@@ -421,7 +424,16 @@ void TemplateWidgets::NameByCaption(QWidget* control) {
 }
 
 QWidget* TemplateWidgets::Control(int id) const {
-    return controls_.value(id, nullptr);
+    QWidget* control = controls_.value(id, nullptr);
+    if (control == nullptr) {
+        MissingControl(id, "control");
+    }
+    return control;
+}
+
+void TemplateWidgets::MissingControl(int id, const char* kind) const {
+    throw std::logic_error("template " + std::to_string(templateId_) + " has no " + kind +
+                           " with id " + std::to_string(id));
 }
 
 void TemplateWidgets::SetText(int id, const std::string& bytes) {

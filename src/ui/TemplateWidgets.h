@@ -36,10 +36,16 @@ class TemplateWidgets {
   public:
     TemplateWidgets(const DialogSpec& layout, QWidget* parent);
 
+    // The control with id; a control the template does not have, or not of kind T, is a
+    // mistake in the program: std::logic_error names it where it is asked for.
     QWidget* Control(int id) const;
     template <class T>
     T* Get(int id) const {
-        return qobject_cast<T*>(Control(id));
+        T* control = qobject_cast<T*>(Control(id));
+        if (control == nullptr) {
+            MissingControl(id, T::staticMetaObject.className());
+        }
+        return control;
     }
     // The size of the whole dialog in pixels.
     QSize DialogSize() const { return size_; }
@@ -56,6 +62,7 @@ class TemplateWidgets {
     void SetChecked(int id, bool checked);
 
   private:
+    [[noreturn]] void MissingControl(int id, const char* kind) const;
     struct Placed {
         const ControlSpec* control;  // the template's row
         QWidget* widget;
@@ -74,6 +81,7 @@ class TemplateWidgets {
     QHash<QAbstractButton*, QLabel*> headerOf_;  // the caption above a button's column
     QHash<int, QWidget*> valueFor_;              // by the id of a shown value: the control it is of
     QWidget* root_;
+    int templateId_;
     QHash<int, QButtonGroup*> groups_;
     QHash<int, QString> valueNames_;  // the names of kValue controls, without their value
     QSize size_;

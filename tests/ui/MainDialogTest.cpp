@@ -6,12 +6,15 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
 #include <QTimeEdit>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #ifdef __linux__
@@ -546,6 +549,14 @@ TEST_F(UiTest, ClockFieldsAreOneStopEachAndHeardAsShown) {
         QAccessibleTextInterface* text = heard->textInterface();
         EXPECT_EQ(text->text(0, text->characterCount()), c.shown);
     }
+}
+
+// A control the template does not have, or of another kind, is named where it is asked for.
+TEST_F(UiTest, MissingControlIsNamedWhereAskedFor) {
+    Open();
+    EXPECT_THROW(Main().Control(9999), std::logic_error);
+    EXPECT_THROW(Main().Get<QSlider>(main_dialog::kInitCard), std::logic_error);
+    EXPECT_NE(Main().Get<QPushButton>(main_dialog::kInitCard), nullptr);
 }
 
 // The drive list is announced by its entry on Linux; what it is for comes from a label tied
