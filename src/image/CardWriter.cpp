@@ -5,6 +5,7 @@
 #include "image/Crc8.h"
 #include "image/ImageSink.h"
 #include "profile/ProfileConversion.h"
+#include "profile/ProfileFields.h"
 #include "profile/RecordBytes.h"
 #include "system/IoError.h"
 #include "system/StartupFolder.h"
@@ -40,8 +41,8 @@ void Seal(Sector& sector) {
 void WriteProfileSectors(WriteJob& job, ImageSink& sink) {
     for (ProfileRecord& slot : job.table) {
         // The device parameters are set in the table itself, not only in the written copy.
-        slot[word::FixedA] = 16;
-        slot[word::FixedB] = 2;
+        slot[word::FixedA] = kFixedAValue;
+        slot[word::FixedB] = kFixedBValue;
         ProfileRecord copy = slot;
         if (copy[word::Motion] == 0) {
             copy[word::WriteTime] = 0;

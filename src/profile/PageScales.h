@@ -1,9 +1,8 @@
 #pragma once
 
 // How the profile page and the command-line description show a record's words, so that both
-// say the same thing: the level scale, the compression choice, the size and frame-rate labels.
+// say the same thing: the level scale and the compression choice.
 
-#include <array>
 #include <cstdint>
 
 #include "profile/ProfileRecord.h"
@@ -22,16 +21,5 @@ std::int32_t CompressionChoice(const ProfileRecord& r);
 // The inverse; no button checked (-1) gives Compression 0 and CompressionGroup 1 (signed,
 // truncating division).
 void SetCompressionChoice(ProfileRecord& r, int choice);
-
-// The labels of the page's buttons, in the order of the words' values.
-inline constexpr std::array<const char*, 6> kFrameSizeLabels = {"704x288", "352x288", "176x144",
-                                                                "704x240", "352x240", "176x120"};
-inline constexpr std::size_t kPalFrameSizes = 3;  // the first three are PAL, the rest NTSC
-inline constexpr std::array<const char*, 5> kFpsLabels = {"25", "12", "6", "3", "1"};
-inline constexpr std::array<int, 5> kFpsValues = {25, 12, 6, 3, 1};
-inline constexpr std::array<const char*, 3> kCompressionLabels = {"Quality", "High", "Low"};
-inline constexpr std::array<const char*, 2> kSampleRateLabels = {"8 kHz", "16 kHz"};
-inline constexpr std::array<int, 2> kSampleRatesHz = {8000, 16000};
-inline constexpr std::array<const char*, 2> kRecordTypeLabels = {"Circular", "Linear"};
 
 }  // namespace ostra

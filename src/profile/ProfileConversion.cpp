@@ -1,25 +1,42 @@
 #include "profile/ProfileConversion.h"
 
-#include <initializer_list>
+#include <algorithm>
 #include <string>
-#include <utility>
+
+#include "profile/ProfileFields.h"
 
 namespace ostra {
 
 namespace {
 
-using Mapping = std::initializer_list<std::pair<std::uint32_t, std::int32_t>>;
+// The word's device value for its editing position, or the message with the word left alone.
+void ToDevice(ProfileRecord& r, const ConvertedField& f, Notifier& notifier) {
+    const std::uint32_t position = r.Unsigned(f.word);
+    if (position < f.choices.size()) {
+        r[f.word] = f.choices[position].device;
+        return;
+    }
+    notifier.Show(std::string(f.error) + " in function ConvertToSave");
+}
 
-// Replaces the word by its counterpart in the table, or shows the message and leaves it alone.
-void MapWord(ProfileRecord& r, word::Index w, Mapping table, const char* message,
-             Notifier& notifier) {
-    for (const auto& [from, to] : table) {
-        if (r.Unsigned(w) == from) {
-            r[w] = to;
-            return;
+// The position of the word's device value among its choices, or -1.
+int PositionOf(const ProfileRecord& r, const ConvertedField& f) {
+    for (std::size_t i = 0; i < f.choices.size(); ++i) {
+        if (r.Unsigned(f.word) == static_cast<std::uint32_t>(f.choices[i].device)) {
+            return static_cast<int>(i);
         }
     }
-    notifier.Show(message);
+    return -1;
+}
+
+// The word's editing position for its device value, or the message with the word left alone.
+void FromDevice(ProfileRecord& r, const ConvertedField& f, Notifier& notifier) {
+    const int position = PositionOf(r, f);
+    if (position >= 0) {
+        r[f.word] = position;
+        return;
+    }
+    notifier.Show(std::string(f.error) + " in function ConvertFromLoad");
 }
 
 // Sensitivity is stored as 130 minus the editing value; anything above 130 counts as 130.
@@ -38,14 +55,9 @@ std::int32_t ClampToThree(std::uint32_t value) {
 }  // namespace
 
 void ConvertToSave(ProfileRecord& r, const DeviceSettings& settings, Notifier& notifier) {
-    MapWord(r, word::FrameSize, {{0, 3}, {1, 2}, {2, 1}, {3, 7}, {4, 6}, {5, 5}},
-            "Error in screen size in function ConvertToSave", notifier);
-    MapWord(r, word::Color, {{0, 0}, {1, 2}}, "Type of color error in function ConvertToSave",
-            notifier);
-    MapWord(r, word::Fps, {{0, 25}, {1, 12}, {2, 6}, {3, 3}, {4, 1}},
-            "Type of fps error in function ConvertToSave", notifier);
-    MapWord(r, word::SampleRate, {{0, 8000}, {1, 16000}},
-            "Type of sound error in function ConvertToSave", notifier);
+    for (const ConvertedField& f : kConvertedFields) {
+        ToDevice(r, f, notifier);
+    }
     // No bound test on the levels: the addition wraps like the device's 32-bit word.
     r[word::VasOffLevel] = static_cast<std::int32_t>(r.Unsigned(word::VasOffLevel) + 128U);
     r[word::VasOnLevel] = static_cast<std::int32_t>(r.Unsigned(word::VasOnLevel) + 128U);
@@ -60,14 +72,9 @@ void ConvertToSave(ProfileRecord& r, const DeviceSettings& settings, Notifier& n
 }
 
 void ConvertFromLoad(ProfileRecord& r, Notifier& notifier) {
-    MapWord(r, word::FrameSize, {{3, 0}, {2, 1}, {1, 2}, {7, 3}, {6, 4}, {5, 5}},
-            "Error in screen size in function ConvertFromLoad", notifier);
-    MapWord(r, word::Color, {{0, 0}, {2, 1}}, "Type of color error in function ConvertFromLoad",
-            notifier);
-    MapWord(r, word::Fps, {{25, 0}, {12, 1}, {6, 2}, {3, 3}, {1, 4}},
-            "Type of fps error in function ConvertFromLoad", notifier);
-    MapWord(r, word::SampleRate, {{16000, 1}, {8000, 0}},
-            "Type of sound error in function ConvertFromLoad", notifier);
+    for (const ConvertedField& f : kConvertedFields) {
+        FromDevice(r, f, notifier);
+    }
     for (word::Index level : {word::VasOffLevel, word::VasOnLevel}) {
         if (r.Unsigned(level) > 128) {
             r[level] = static_cast<std::int32_t>(r.Unsigned(level) - 128U);
@@ -80,19 +87,14 @@ void ConvertFromLoad(ProfileRecord& r, Notifier& notifier) {
 }
 
 bool IsValidDeviceRecord(const ProfileRecord& r) {
-    auto oneOf = [&r](word::Index w, std::initializer_list<std::uint32_t> allowed) {
-        for (std::uint32_t v : allowed) {
-            if (r.Unsigned(w) == v) {
-                return true;
-            }
-        }
-        return false;
-    };
-    return r.Unsigned(word::ProfileNumber) <= 8 && oneOf(word::FrameSize, {1, 2, 3, 5, 6, 7}) &&
-           oneOf(word::Fps, {1, 3, 6, 12, 25}) && oneOf(word::Color, {0, 2}) &&
+    const bool choicesKnown =
+        std::all_of(kConvertedFields.begin(), kConvertedFields.end(),
+                    [&r](const ConvertedField& f) { return PositionOf(r, f) >= 0; });
+    // A file may hold profile number 8, one past the last slot.
+    return choicesKnown && r.Unsigned(word::ProfileNumber) <= kProfileCount &&
            r.Unsigned(word::FixedA) <= 31 && r.Unsigned(word::FixedB) <= 7 &&
            r.Unsigned(word::Sound) <= 1 && r.Unsigned(word::Vas) <= 1 &&
-           oneOf(word::SampleRate, {8000, 16000}) && r.Unsigned(word::EndMark) == 65535;
+           r[word::EndMark] == kEndMarkValue;
 }
 
 }  // namespace ostra

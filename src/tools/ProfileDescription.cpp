@@ -1,8 +1,10 @@
 #include "tools/ProfileDescription.h"
 
+#include <cctype>
 #include <sstream>
 
 #include "profile/PageScales.h"
+#include "profile/ProfileFields.h"
 
 namespace ostra::cli {
 
@@ -10,6 +12,13 @@ namespace {
 
 int Percent(std::int32_t value) {
     return static_cast<int>(LevelPercent(value));
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
 }
 
 const char* OnOff(bool on) {
@@ -22,26 +31,26 @@ ProfileDescription Describe(const ProfileRecord& r) {
     ProfileDescription d;
     d.number = r[word::ProfileNumber];
     const std::uint32_t size = r.Unsigned(word::FrameSize);
-    d.frameSize = size < kFrameSizeLabels.size() ? kFrameSizeLabels[size] : "unknown";
+    d.frameSize = size < kFrameSizeChoices.size() ? kFrameSizeChoices[size].label : "unknown";
     d.standard =
-        size < kPalFrameSizes ? "PAL" : (size < kFrameSizeLabels.size() ? "NTSC" : "unknown");
+        size < kPalFrameSizes ? "PAL" : (size < kFrameSizeChoices.size() ? "NTSC" : "unknown");
     const std::int32_t choice = CompressionChoice(r);
     d.compression = choice >= 0 && static_cast<std::size_t>(choice) < kCompressionLabels.size()
                         ? kCompressionLabels[static_cast<std::size_t>(choice)]
                         : "none";
     const std::uint32_t fps = r.Unsigned(word::Fps);
-    d.fps = fps < kFpsValues.size() ? kFpsValues[fps] : 0;
+    d.fps = fps < kFpsChoices.size() ? kFpsChoices[fps].device : 0;
     d.color = r[word::Color] != 0;
     d.sound = r[word::Sound] != 0;
-    d.sampleRateHz = kSampleRatesHz[r[word::SampleRate] == 0 ? 0 : 1];
+    d.sampleRateHz = kSampleRateChoices[r[word::SampleRate] == 0 ? 0 : 1].device;
     d.vas = r[word::Vas] != 0;
     d.vasOnLevelPercent = Percent(r[word::VasOnLevel]);
     d.vasOnTime = r[word::VasOnTime];
     d.vasOffLevelPercent = Percent(r[word::VasOffLevel]);
     d.vasOffTime = r[word::VasOffTime];
-    d.recordType = r[word::RecordType] == 0   ? "circular"
-                   : r[word::RecordType] == 1 ? "linear"
-                                              : "unknown";
+    const std::uint32_t type = r.Unsigned(word::RecordType);
+    d.recordType =
+        type < kRecordTypeChoices.size() ? Lower(kRecordTypeChoices[type].label) : "unknown";
     d.motion = r[word::Motion] != 0;
     d.sensitivityPercent = Percent(r[word::Sensitivity]);
     d.writeTime = r[word::WriteTime];

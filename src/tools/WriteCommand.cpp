@@ -11,6 +11,7 @@
 #include "image/CardLayout.h"
 #include "image/CardWriter.h"
 #include "image/ProfileImageLoader.h"
+#include "profile/ProfileFields.h"
 #include "system/CardEject.h"
 #include "system/IoError.h"
 #include "system/NativeFileSystem.h"
@@ -230,13 +231,14 @@ WritePaths ResolvePaths(const WriteOptions& o) {
 bool LoadTable(const std::string& path, bool named, ProfileTable& table, Notifier& notifier,
                std::ostream& err) {
     ProfileLoadDetail loaded;
-    LoadProfileImage(path, 0, 7, table, notifier, &loaded);
+    LoadProfileImage(path, 0, kLastProfileSlot, table, notifier, &loaded);
     if (loaded.problem.empty()) {
         return true;
     }
-    const std::string slots =
-        loaded.loaded == 0 ? "no slot was read"
-                           : "slots " + std::to_string(loaded.loaded) + " to 7 were not read";
+    const std::string slots = loaded.loaded == 0
+                                  ? "no slot was read"
+                                  : "slots " + std::to_string(loaded.loaded) + " to " +
+                                        std::to_string(kLastProfileSlot) + " were not read";
     err << "ostra-card: " << path << ": " << loaded.problem << "; " << slots;
     if (named) {
         err << "; nothing written\n";

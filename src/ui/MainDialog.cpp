@@ -28,6 +28,7 @@
 #include "image/ProfileImageLoader.h"
 #include "platform/DisplayText.h"
 #include "platform/MountWatcher.h"
+#include "profile/ProfileFields.h"
 #include "system/IoError.h"
 #include "system/NativeFileSystem.h"
 #include "system/RemovableDrives.h"
@@ -133,7 +134,7 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
         });
     }
 
-    LoadProfileImage(startupDir_ + kDefaultProfilesFile, 0, 7);
+    LoadProfileImage(startupDir_ + kDefaultProfilesFile, 0, kLastProfileSlot);
     OnInitDialog();
 }
 
@@ -417,7 +418,7 @@ void MainDialog::OnSaveProfiles() {
 
 void MainDialog::OnLoadProfiles() {
     if (const std::optional<std::string> path = services_.dialogs->AskOpenPath("*.*")) {
-        LoadProfileImage(*path, 0, 7);
+        LoadProfileImage(*path, 0, kLastProfileSlot);
     }
     // Shown also after Cancel: edits not stored yet give way to the table.
     page_->RecordToPage(table_[static_cast<std::size_t>(CurrentTab())]);
@@ -425,7 +426,7 @@ void MainDialog::OnLoadProfiles() {
 
 void MainDialog::OnResetProfiles() {
     // From the start-up folder, wherever a write or a file dialog has moved the working one.
-    LoadProfileImage(startupDir_ + kDefaultProfilesFile, 0, 7);
+    LoadProfileImage(startupDir_ + kDefaultProfilesFile, 0, kLastProfileSlot);
     page_->RecordToPage(table_[static_cast<std::size_t>(CurrentTab())]);
 }
 

@@ -5,10 +5,12 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <utility>
 
 #include "dialogs/ProfilePageIds.h"
 #include "platform/DisplayText.h"
 #include "profile/PageScales.h"
+#include "profile/ProfileFields.h"
 
 namespace ostra::ui {
 
@@ -115,11 +117,12 @@ void ProfilePage::RecordToPage(const ProfileRecord& r) {
     Controls().SetChecked(kColor, r[word::Color] != 0);
     SetBoxQuietly(kMotion, r[word::Motion] != 0);
 
-    Controls().Get<QSlider>(kVasOnTime)->setRange(10, 1000);
-    Controls().Get<QSlider>(kVasOffTime)->setRange(10, 1000);
-    Controls().Get<QSlider>(kVasOnLevel)->setRange(0, 100);
-    Controls().Get<QSlider>(kVasOffLevel)->setRange(0, 100);
-    Controls().Get<QSlider>(kSensitivity)->setRange(2, 128);
+    for (const auto& [id, range] :
+         {std::pair{kVasOnTime, kVasTimeRange}, std::pair{kVasOffTime, kVasTimeRange},
+          std::pair{kVasOnLevel, kLevelPercentRange}, std::pair{kVasOffLevel, kLevelPercentRange},
+          std::pair{kSensitivity, kSensitivityRange}}) {
+        Controls().Get<QSlider>(id)->setRange(range.min, range.max);
+    }
 
     SetSlider(kSensitivity, r[word::Sensitivity]);
     EnableMotionControls(r[word::Motion] != 0, false);

@@ -1,0 +1,77 @@
+#pragma once
+
+// The profile record's words as the page edits them and the recorder reads them, described
+// once: the choices of the words set by buttons (their position in the editing form, their
+// value in the device form, their label) and the ranges of the words set by sliders. The
+// conversions, the validator, the page and the command line's description read them here.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "profile/ProfileRecord.h"
+
+namespace ostra {
+
+// One button of a word chosen by buttons: in the editing form the word holds the button's
+// position among the choices; in the device form, device.
+struct FieldChoice {
+    std::int32_t device;
+    const char* label;
+};
+
+inline constexpr std::array<FieldChoice, 6> kFrameSizeChoices = {{{3, "704x288"},
+                                                                  {2, "352x288"},
+                                                                  {1, "176x144"},
+                                                                  {7, "704x240"},
+                                                                  {6, "352x240"},
+                                                                  {5, "176x120"}}};
+inline constexpr std::size_t kPalFrameSizes = 3;  // the first three are PAL, the rest NTSC
+inline constexpr std::array<FieldChoice, 2> kColorChoices = {{{0, "off"}, {2, "on"}}};
+// The device form holds the frame rate itself.
+inline constexpr std::array<FieldChoice, 5> kFpsChoices = {
+    {{25, "25"}, {12, "12"}, {6, "6"}, {3, "3"}, {1, "1"}}};
+// The device form holds the rate in Hz.
+inline constexpr std::array<FieldChoice, 2> kSampleRateChoices = {
+    {{8000, "8 kHz"}, {16000, "16 kHz"}}};
+// Both forms hold the position.
+inline constexpr std::array<FieldChoice, 2> kRecordTypeChoices = {{{0, "Circular"}, {1, "Linear"}}};
+// The compression buttons stand for two words together (see CompressionChoice).
+inline constexpr std::array<const char*, 3> kCompressionLabels = {"Quality", "High", "Low"};
+
+// A word that the conversions map between its editing and device forms through its choices.
+struct ConvertedField {
+    word::Index word;
+    std::span<const FieldChoice> choices;
+    // The message for a value outside the choices begins so; " in function ConvertToSave" (or
+    // ConvertFromLoad) ends it.
+    const char* error;
+};
+
+inline constexpr std::array<ConvertedField, 4> kConvertedFields = {{
+    {word::FrameSize, kFrameSizeChoices, "Error in screen size"},
+    {word::Color, kColorChoices, "Type of color error"},
+    {word::Fps, kFpsChoices, "Type of fps error"},
+    {word::SampleRate, kSampleRateChoices, "Type of sound error"},
+}};
+
+// The positions of a slider, in the units the page shows beside it.
+struct SliderRange {
+    int min;
+    int max;
+};
+// The VAS start and stop times.
+inline constexpr SliderRange kVasTimeRange{10, 1000};
+// The VAS levels, in percent (see LevelPercent).
+inline constexpr SliderRange kLevelPercentRange{0, 100};
+// The motion sensitivity, as its word.
+inline constexpr SliderRange kSensitivityRange{2, 128};
+
+// The two words every written profile holds, whatever it held before.
+inline constexpr std::int32_t kFixedAValue = 16;
+inline constexpr std::int32_t kFixedBValue = 2;
+
+// The last slot of the table; slots run from 0.
+inline constexpr unsigned kLastProfileSlot = kProfileCount - 1;
+
+}  // namespace ostra
