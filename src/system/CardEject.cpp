@@ -5,12 +5,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <optional>
 #include <thread>
 
-#include "system/RemovableDrives.h"
+#include "system/MountTable.h"
 
 namespace ostra {
 
@@ -23,17 +21,13 @@ std::string WithoutSeparator(std::string root) {
 
 std::string BlockDeviceAt(const std::string& root, const std::string& mountInfoPath,
                           const std::string& sysfsRoot) {
-    std::ifstream in(mountInfoPath);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const std::string mountPoint = WithoutSeparator(root);
-    for (const MountEntry& entry : ParseMountInfo(text)) {
-        if (WithoutSeparator(entry.mountPoint) != mountPoint || entry.device.rfind("0:", 0) == 0) {
+    for (const MountEntry& entry : ReadMountTable(mountInfoPath)) {
+        if (WithoutSeparator(entry.mountPoint) != mountPoint || !OnBlockDevice(entry)) {
             continue;
         }
-        std::error_code ec;
-        const auto node = std::filesystem::canonical(
-            std::filesystem::path(sysfsRoot) / "dev" / "block" / entry.device, ec);
-        return ec ? std::string() : node.filename().string();
+        const std::optional<std::filesystem::path> node = BlockDeviceNode(sysfsRoot, entry.device);
+        return node ? node->filename().string() : std::string();
     }
     return {};
 }

@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "system/CardEject.h"
+#include "system/MountTable.h"
 
 #if defined(OSTRA_HAVE_SDBUS)
 #include <systemd/sd-bus.h>
@@ -25,7 +26,7 @@
 namespace ostra {
 
 EjectOutcome EjectCard(const std::string& root) {
-    const std::string device = BlockDeviceAt(root, "/proc/self/mountinfo", "/sys");
+    const std::string device = BlockDeviceAt(root, kMountTable, "/sys");
     if (device.empty()) {
         return EjectOutcome::Failed(WithoutSeparator(root) + " is not the mount point of a disk");
     }

@@ -7,7 +7,7 @@
 #include <winioctl.h>
 
 #include "system/CardEject.h"
-#include "system/NativePath.h"
+#include "system/NativePathWindows.h"
 
 namespace ostra {
 

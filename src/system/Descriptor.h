@@ -1,69 +1,44 @@
 #pragma once
 
-// The file-descriptor calls the system's file code shares, for POSIX and the Windows C runtime
-// alike. Internal to system/.
+// The file-descriptor calls the system's file code shares, for POSIX (DescriptorLinux.cpp) and
+// the Windows C runtime (DescriptorWindows.cpp) alike. Internal to system/.
 
 #include <cstddef>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include <cstdint>
+#include <string>
 
 namespace ostra::fd {
 
+// Opens an existing file for reading only, without waiting: non-blocking where a FIFO could
+// make the open wait for a writer. -1 when it cannot be opened.
+int OpenForReading(const std::string& path);
+
 // True when the open descriptor is a regular file (not a FIFO, device, socket or folder).
-inline bool IsRegular(int fd) {
-#ifdef _WIN32
-    struct _stati64 info {};
-    return _fstati64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
-#else
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-#endif
-}
+bool IsRegular(int fd);
 
 // Reads and writes are bounded per call, as the Windows runtime takes an unsigned count.
-inline long long Read(int fd, void* buffer, std::size_t size) {
-#ifdef _WIN32
-    return _read(fd, buffer, static_cast<unsigned>(size > 0x40000000 ? 0x40000000 : size));
-#else
-    return ::read(fd, buffer, size);
-#endif
-}
+long long Read(int fd, void* buffer, std::size_t size);
+long long Write(int fd, const void* buffer, std::size_t size);
 
-inline long long Write(int fd, const void* buffer, std::size_t size) {
-#ifdef _WIN32
-    return _write(fd, buffer, static_cast<unsigned>(size > 0x40000000 ? 0x40000000 : size));
-#else
-    return ::write(fd, buffer, size);
-#endif
-}
+// Moves to offset from the start of the file; negative on failure.
+long long Seek(int fd, std::uint64_t offset);
 
-inline int Close(int fd) {
-#ifdef _WIN32
-    return _close(fd);
-#else
-    return ::close(fd);
-#endif
-}
+// The open file's length; -1 on failure.
+long long Length(int fd);
+
+// Pushes what was written to the device, not just to the cache; 0 on success.
+int Sync(int fd);
+
+// A second descriptor of the same open file.
+int Duplicate(int fd);
+
+int Close(int fd);
 
 // A descriptor opened non-blocking (so that opening a FIFO cannot wait) goes back to blocking
 // reads and writes once it is known to be a regular file.
-inline void MakeBlocking(int fd) {
-#ifndef _WIN32
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    }
-#else
-    (void)fd;
-#endif
-}
+void MakeBlocking(int fd);
+
+// Asks the system to forget the file's cached pages, where it can (clean pages only).
+void DropCachedPages(int fd);
 
 }  // namespace ostra::fd

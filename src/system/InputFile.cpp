@@ -2,59 +2,24 @@
 // - A FIFO opened for reading waits for a writer, so every input is opened non-blocking and then
 //   asked what it is; only a regular file is kept (and set back to blocking reads).
 // - Seeks and lengths are 64-bit on every system: Windows' long is 32 bits.
-// - On Windows the UTF-8 path becomes UTF-16 here, at the system boundary.
+// - On Windows the UTF-8 path becomes UTF-16 at the system boundary, in DescriptorWindows.cpp.
 #include "system/InputFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 #include "system/IoError.h"
 
 #include "system/Descriptor.h"
 
-#ifdef _WIN32
-#include "system/NativePath.h"
-#endif
-
 namespace ostra {
 
 namespace {
 
-#ifdef _WIN32
-int OpenDescriptor(const std::string& path) {
-    return _wopen(WidePath(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-}
-long long RawSeek(int fd, std::uint64_t offset) {
-    return _lseeki64(fd, static_cast<long long>(offset), SEEK_SET);
-}
-long long RawLength(int fd) {
-    struct _stati64 info {};
-    return _fstati64(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
-}
-void RawDropCache(int) {}
-#else
-int OpenDescriptor(const std::string& path) {
-    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-}
-long long RawSeek(int fd, std::uint64_t offset) {
-    return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET);
-}
-long long RawLength(int fd) {
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
-}
-void RawDropCache(int fd) {
-#ifdef POSIX_FADV_DONTNEED
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-#else
-    (void)fd;
-#endif
-}
-#endif
-
 // Only a regular file opens; a FIFO opened non-blocking is told apart before anyone waits on it.
 int OpenRegular(const std::string& path) {
-    const int fd = OpenDescriptor(path);
+    const int fd = fd::OpenForReading(path);
     if (fd < 0) {
         return -1;
     }
@@ -101,7 +66,7 @@ void InputFile::Fail(int error) const {
 }
 
 std::uint64_t InputFile::Length() const {
-    const long long length = RawLength(fd_);
+    const long long length = fd::Length(fd_);
     if (length < 0) {
         Fail(errno);
     }
@@ -109,7 +74,7 @@ std::uint64_t InputFile::Length() const {
 }
 
 void InputFile::Seek(std::uint64_t offset) {
-    if (offset > static_cast<std::uint64_t>(INT64_MAX) || RawSeek(fd_, offset) < 0) {
+    if (offset > static_cast<std::uint64_t>(INT64_MAX) || fd::Seek(fd_, offset) < 0) {
         Fail(offset > static_cast<std::uint64_t>(INT64_MAX) ? EINVAL : errno);
     }
 }
@@ -134,7 +99,7 @@ std::size_t InputFile::Read(void* buffer, std::size_t count) {
 }
 
 void InputFile::DropCachedPages() {
-    RawDropCache(fd_);
+    fd::DropCachedPages(fd_);
 }
 
 }  // namespace ostra

@@ -7,6 +7,8 @@
 // - Linux has no drive letters: a card is any mounted file system whose disk says it is
 //   removable, or hangs off a USB or SD bus, since built-in card readers often report
 //   removable 0. The rule reads a sysfs root and a mountinfo text, so tests feed it a fake tree.
+// - The rules are here, for every system; the system's own list of its drives is in
+//   RemovableDrivesLinux.cpp and RemovableDrivesWindows.cpp.
 #include "system/RemovableDrives.h"
 
 #include <algorithm>
@@ -16,38 +18,17 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
-#include <sstream>
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include "system/NativePath.h"
-#endif
+#include "system/MountTable.h"
+#include "system/RemovableDrivesOs.h"
 
 namespace ostra {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// mountinfo escapes space, tab, newline and backslash as \ooo.
-std::string Unescape(const std::string& field) {
-    std::string out;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() &&
-            std::all_of(field.begin() + static_cast<long>(i) + 1,
-                        field.begin() + static_cast<long>(i) + 4,
-                        [](char c) { return c >= '0' && c <= '7'; })) {
-            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                                     (field[i + 3] - '0'));
-            i += 3;
-        } else {
-            out += field[i];
-        }
-    }
-    return out;
-}
 
 std::string ReadSmallFile(const fs::path& path) {
     std::ifstream in(path);
@@ -92,33 +73,14 @@ bool IsSystemMount(const std::string& mountPoint) {
 
 }  // namespace
 
-std::vector<MountEntry> ParseMountInfo(const std::string& text) {
-    std::vector<MountEntry> entries;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string id;
-        std::string parent;
-        std::string device;
-        std::string root;
-        std::string mountPoint;
-        if (fields >> id >> parent >> device >> root >> mountPoint) {
-            entries.push_back({device, Unescape(mountPoint)});
-        }
-    }
-    return entries;
-}
-
 bool IsRemovableBlockDevice(const std::string& sysfsRoot, const std::string& device) {
-    std::error_code ec;
-    const fs::path link = fs::path(sysfsRoot) / "dev" / "block" / device;
-    fs::path node = fs::canonical(link, ec);
-    if (ec) {
+    const std::optional<fs::path> node = BlockDeviceNode(sysfsRoot, device);
+    if (!node) {
         return false;
     }
+    std::error_code ec;
     // A partition's disk is the folder above it.
-    const fs::path disk = fs::exists(node / "partition", ec) ? node.parent_path() : node;
+    const fs::path disk = fs::exists(*node / "partition", ec) ? node->parent_path() : *node;
     const std::string diskPath = disk.generic_string();
     const std::string name = disk.filename().string();
     if (name.rfind("mmcblk", 0) == 0) {
@@ -134,25 +96,20 @@ bool IsRemovableBlockDevice(const std::string& sysfsRoot, const std::string& dev
 std::vector<Drive> FindRemovableDrives(const std::string& sysfsRoot,
                                        const std::string& mountInfoPath,
                                        const std::string& byLabelDir) {
-    std::ifstream in(mountInfoPath);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::map<std::string, Drive> drives;
-    for (const MountEntry& entry : ParseMountInfo(text)) {
-        if (entry.device.rfind("0:", 0) == 0 || IsSystemMount(entry.mountPoint)) {
-            continue;  // major 0: no block device (proc, tmpfs, overlays)
+    for (const MountEntry& entry : ReadMountTable(mountInfoPath)) {
+        if (!OnBlockDevice(entry) || IsSystemMount(entry.mountPoint)) {
+            continue;
         }
         if (!IsRemovableBlockDevice(sysfsRoot, entry.device)) {
             continue;
         }
         Drive drive;
         drive.root = entry.mountPoint.back() == '/' ? entry.mountPoint : entry.mountPoint + "/";
-        std::error_code ec;
-        const fs::path node =
-            fs::canonical(fs::path(sysfsRoot) / "dev" / "block" / entry.device, ec);
-        if (!ec) {
-            drive.label = LabelOf(byLabelDir, node.filename().string());
+        if (const std::optional<fs::path> node = BlockDeviceNode(sysfsRoot, entry.device)) {
+            drive.label = LabelOf(byLabelDir, node->filename().string());
             // sysfs gives every block device's size in 512-byte units, whatever its sectors.
-            const std::string sectors = ReadSmallFile(node / "size");
+            const std::string sectors = ReadSmallFile(*node / "size");
             if (!sectors.empty() && std::all_of(sectors.begin(), sectors.end(), ::isdigit)) {
                 drive.bytes = std::stoull(sectors) * 512U;
             }
@@ -181,15 +138,16 @@ std::string SizeText(std::uint64_t bytes) {
 }
 
 std::string DriveEntryText(const Drive& drive) {
-#ifdef _WIN32
-    std::string text = drive.root;
-    for (const std::string& part : {drive.label, drive.bytes != 0 ? SizeText(drive.bytes) : ""}) {
-        if (!part.empty()) {
-            text += " " + part;
+    if (SystemEntryLayout() == EntryLayout::RootFirst) {
+        std::string text = drive.root;
+        for (const std::string& part :
+             {drive.label, drive.bytes != 0 ? SizeText(drive.bytes) : ""}) {
+            if (!part.empty()) {
+                text += " " + part;
+            }
         }
+        return text;
     }
-    return text;
-#else
     std::string text;
     for (const std::string& part : {drive.label, drive.bytes != 0 ? SizeText(drive.bytes) : ""}) {
         if (!part.empty()) {
@@ -197,7 +155,6 @@ std::string DriveEntryText(const Drive& drive) {
         }
     }
     return text + drive.root;
-#endif
 }
 
 std::vector<std::string> SelectRemovableLetters(const std::vector<DriveLetter>& drives) {
@@ -213,45 +170,6 @@ std::vector<std::string> SelectRemovableLetters(const std::vector<DriveLetter>& 
         roots.push_back(std::string(1, letter) + ":\\");
     }
     return roots;
-}
-
-std::vector<Drive> FindRemovableDrives() {
-#ifdef _WIN32
-    std::vector<DriveLetter> drives;
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        const std::string root = std::string(1, letter) + ":\\";
-        static const std::pair<UINT, DriveType> kTypes[] = {
-            {DRIVE_NO_ROOT_DIR, DriveType::NoRootDir}, {DRIVE_REMOVABLE, DriveType::Removable},
-            {DRIVE_FIXED, DriveType::Fixed},           {DRIVE_REMOTE, DriveType::Remote},
-            {DRIVE_CDROM, DriveType::CdRom},           {DRIVE_RAMDISK, DriveType::RamDisk}};
-        const UINT answer = GetDriveTypeA(root.c_str());
-        DriveType type = DriveType::Unknown;
-        for (const auto& [code, kind] : kTypes) {
-            if (code == answer) {
-                type = kind;
-            }
-        }
-        drives.push_back({letter, type});
-    }
-    std::vector<Drive> found;
-    for (const std::string& root : SelectRemovableLetters(drives)) {
-        Drive drive{root, {}, 0};
-        const std::wstring wide = WidePath(root);
-        wchar_t label[MAX_PATH + 1] = {};
-        if (GetVolumeInformationW(wide.c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr,
-                                  nullptr, 0)) {
-            drive.label = Utf8FromWide(label);
-        }
-        ULARGE_INTEGER total{};
-        if (GetDiskFreeSpaceExW(wide.c_str(), nullptr, &total, nullptr)) {
-            drive.bytes = total.QuadPart;
-        }
-        found.push_back(drive);
-    }
-    return found;
-#else
-    return FindRemovableDrives("/sys", "/proc/self/mountinfo", "/dev/disk/by-label");
-#endif
 }
 
 }  // namespace ostra

@@ -20,15 +20,6 @@ struct Drive {
 std::string DriveEntryText(const Drive& drive);
 std::string SizeText(std::uint64_t bytes);
 
-// A mounted file system as the mount table lists it.
-struct MountEntry {
-    std::string device;      // "major:minor"
-    std::string mountPoint;  // unescaped
-};
-
-// Parses a /proc/self/mountinfo text.
-std::vector<MountEntry> ParseMountInfo(const std::string& text);
-
 // True when the block device behind "major:minor" is a card or stick: its disk is removable,
 // or sits on a USB or SD bus (built-in card readers report removable 0). eMMC, the soldered
 // kind of MMC, is no card. sysfsRoot is normally "/sys".

@@ -1,3 +1,5 @@
+// The start-up folder's rules, for every system; where the per-user folder is, each system
+// says in StartupFolderLinux.cpp or StartupFolderWindows.cpp.
 #include "system/StartupFolder.h"
 
 #include <cstdlib>
@@ -6,6 +8,7 @@
 #include <utility>
 
 #include "system/NativePath.h"
+#include "system/StartupFolderOs.h"
 
 namespace ostra {
 
@@ -23,12 +26,12 @@ std::string AsFolder(const std::string& folder) {
     return Utf8Path(path / "");
 }
 
-std::string Environment(const char* name) {
+}  // namespace
+
+std::string startup::Environment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
 }
-
-}  // namespace
 
 std::string StartupMarkerList() {
     std::string list;
@@ -50,25 +53,6 @@ bool HoldsStartupFiles(const std::string& folder) {
         }
     }
     return false;
-}
-
-std::string PerUserFolder() {
-#ifdef _WIN32
-    const std::string base = Environment("LOCALAPPDATA");
-    const bool absolute =
-        base.size() > 2 && (base[1] == ':' || (base[0] == '\\' && base[1] == '\\'));
-    return absolute ? Utf8Path(FsPath(base) / "OstraManager") : std::string();
-#else
-    // The XDG rule: a relative value is to be ignored; so is a relative home.
-    for (const auto& [variable, below] :
-         {std::pair{"XDG_DATA_HOME", ""}, std::pair{"HOME", "/.local/share"}}) {
-        const std::string base = Environment(variable);
-        if (!base.empty() && base.front() == '/') {
-            return base + below + "/OstraManager";
-        }
-    }
-    return {};
-#endif
 }
 
 std::string StartupFolderProblem(const std::string& folder) {
@@ -129,12 +113,8 @@ StartupFolderChoice ResolveStartupFolder(const std::optional<std::string>& argum
 }
 
 std::string NoPerUserFolderMessage() {
-#ifdef _WIN32
-    const char* where = "LOCALAPPDATA is not set to a full path";
-#else
-    const char* where = "neither XDG_DATA_HOME nor HOME is set to a full path";
-#endif
-    return std::string("There is no per-user folder for the recorder's files (") + where +
+    return std::string("There is no per-user folder for the recorder's files (") +
+           startup::NoPerUserFolderReason() +
            "). Name the folder that holds them, or start from that folder (one that holds " +
            StartupMarkerList() + ").";
 }

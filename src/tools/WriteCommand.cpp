@@ -14,6 +14,7 @@
 #include "profile/ProfileFields.h"
 #include "system/CardEject.h"
 #include "system/IoError.h"
+#include "system/LocalClock.h"
 #include "system/NativeFileSystem.h"
 #include "system/NativePath.h"
 #include "system/StartupFolder.h"
@@ -105,13 +106,7 @@ int DaysInMonth(int year, int month) {
 }
 
 ClockFields LocalNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = LocalTimeNow();
     return ClockFields{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                        local.tm_hour,        local.tm_min,     local.tm_sec};
 }

@@ -14,6 +14,7 @@
 #include "profile/ProfileRecord.h"
 #include "system/CardEject.h"
 #include "system/FileSystem.h"
+#include "system/MountTable.h"
 #include "system/RemovableDrives.h"
 #include "ui/TemplateWidgets.h"
 
@@ -30,7 +31,7 @@ struct MainDialogServices {
     std::function<std::vector<Drive>()> findDrives;  // empty: the system's removable drives
     FileSystem* files = nullptr;                     // nullptr: the native file system
     std::string startupDir;                          // empty: the working directory at start
-    const char* mountTable = "/proc/self/mountinfo";  // watched for cards coming and going
+    const char* mountTable = kMountTable;            // watched for cards coming and going
     std::function<EjectOutcome(const std::string& root)> eject;  // empty: the system's eject
 };
 

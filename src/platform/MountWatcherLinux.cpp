@@ -2,15 +2,12 @@
 
 #include <QSocketNotifier>
 
-#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
-#endif
 
 namespace ostra {
 
 MountWatcher::MountWatcher(QObject* parent, const char* mountTable) : QObject(parent) {
-#ifndef _WIN32
     fd_ = ::open(mountTable, O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         return;
@@ -22,27 +19,20 @@ MountWatcher::MountWatcher(QObject* parent, const char* mountTable) : QObject(pa
         Drain();
         emit changed();
     });
-#else
-    (void)mountTable;
-#endif
 }
 
 MountWatcher::~MountWatcher() {
-#ifndef _WIN32
     delete notifier_;
     if (fd_ >= 0) {
         ::close(fd_);
     }
-#endif
 }
 
 void MountWatcher::Drain() {
-#ifndef _WIN32
     char buffer[4096];
     ::lseek(fd_, 0, SEEK_SET);
     while (::read(fd_, buffer, sizeof buffer) > 0) {
     }
-#endif
 }
 
 }  // namespace ostra

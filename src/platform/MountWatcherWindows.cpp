@@ -1,0 +1,15 @@
+// Windows has no mount table to watch: the window hears of drives itself (WM_DEVICECHANGE), so
+// this watcher never fires.
+#include "platform/MountWatcher.h"
+
+namespace ostra {
+
+MountWatcher::MountWatcher(QObject* parent, const char* mountTable) : QObject(parent) {
+    (void)mountTable;
+}
+
+MountWatcher::~MountWatcher() {}
+
+void MountWatcher::Drain() {}
+
+}  // namespace ostra

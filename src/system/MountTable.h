@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostra {
+
+// The mount table of the running system (Linux): what is mounted where, marked by the kernel on
+// every change.
+inline constexpr const char* kMountTable = "/proc/self/mountinfo";
+
+// A mounted file system as the mount table lists it.
+struct MountEntry {
+    std::string device;      // "major:minor"
+    std::string mountPoint;  // unescaped
+};
+
+// Parses a /proc/self/mountinfo text.
+std::vector<MountEntry> ParseMountInfo(const std::string& text);
+
+// The entries of the mount table at mountInfoPath; none when it cannot be read.
+std::vector<MountEntry> ReadMountTable(const std::string& mountInfoPath);
+
+// False for a file system on no block device: major 0 (proc, tmpfs, overlays).
+bool OnBlockDevice(const MountEntry& entry);
+
+// The sysfs folder of the block device "major:minor", links resolved ("/sys/devices/.../sdb1");
+// nullopt when the sysfs tree at sysfsRoot has no such device.
+std::optional<std::filesystem::path> BlockDeviceNode(const std::string& sysfsRoot,
+                                                     const std::string& device);
+
+}  // namespace ostra

@@ -1,0 +1,16 @@
+#pragma once
+
+// What StartupFolder.cpp and its per-system files (StartupFolderLinux.cpp,
+// StartupFolderWindows.cpp, each with PerUserFolder) share. Internal to system/.
+
+#include <string>
+
+namespace ostra::startup {
+
+// The value of an environment variable; empty when it is not set.
+std::string Environment(const char* name);
+
+// Why there is no per-user folder, in terms of the variables PerUserFolder reads.
+const char* NoPerUserFolderReason();
+
+}  // namespace ostra::startup
