@@ -5,26 +5,60 @@
 #include <cstring>
 #include <utility>
 
+#include "system/NativeFileSystem.h"
+
 namespace ostra {
 
 bool IniReader::Open(const std::string& path) {
-    file_ = InputFile::Open(path);
+    return Open(SystemFiles(), path);
+}
+
+bool IniReader::Open(FileSystem& files, const std::string& path) {
+    file_ = files.OpenRead(path);
     if (file_) {
         length_ = file_->Length();
     }
-    return file_.has_value();
+    return file_ != nullptr;
+}
+
+void IniReader::Fill(std::uint64_t start, std::uint64_t keepFrom) {
+    if (keepFrom > bufferStart_) {
+        const auto drop = static_cast<std::size_t>(
+            std::min<std::uint64_t>(keepFrom - bufferStart_, buffer_.size()));
+        buffer_.erase(0, drop);
+        bufferStart_ += drop;
+    }
+    constexpr std::size_t kChunk = 4096;
+    std::array<std::uint8_t, kChunk> chunk;
+    while (bufferStart_ + buffer_.size() < start + kWindow) {
+        const std::size_t got = file_->Read(chunk.data(), chunk.size());
+        if (got == 0) {
+            return;
+        }
+        buffer_.append(reinterpret_cast<const char*>(chunk.data()), got);
+        // Bytes nobody will read again (a line skipped whole) are not kept.
+        if (bufferStart_ < keepFrom) {
+            const auto drop = static_cast<std::size_t>(
+                std::min<std::uint64_t>(keepFrom - bufferStart_, buffer_.size()));
+            buffer_.erase(0, drop);
+            bufferStart_ += drop;
+        }
+    }
 }
 
 bool IniReader::ReadLine(std::string& line, std::uint64_t start, std::uint64_t& next) {
-    if (!file_ || start >= length_) {
+    // Reading goes back at most to the line read last.
+    if (!file_ || start >= length_ || start < bufferStart_) {
+        return false;
+    }
+    Fill(start, std::min(start, lastLineStart_));
+    lastLineStart_ = start;
+    const std::uint64_t inBuffer = start - bufferStart_;
+    if (inBuffer >= buffer_.size()) {
         return false;
     }
     std::array<char, kWindow> window;
-    file_->Seek(start);
-    const std::size_t got = file_->Read(window.data(), window.size());
-    if (got == 0) {
-        return false;
-    }
+    const std::size_t got = buffer_.copy(window.data(), window.size(), inBuffer);
     const char* begin = window.data();
     const char* end = begin + got;
     const char* cr = std::find(begin, end, '\r');

@@ -98,7 +98,7 @@ bool ReadSystemSectors(WriteJob& job, Sector& flowSector, Sector& profileSector,
 bool ReadFirmwareInfo(WriteJob& job, Sector& settingsSector, FirmwareFiles& images) {
     {
         IniReader reader;
-        if (!reader.Open(job.request.startupDir + kVersionFile)) {
+        if (!reader.Open(job.files, job.request.startupDir + kVersionFile)) {
             return false;
         }
         const std::size_t targets[] = {kVersionWord0, kVersionWord1, kVersionWord2};

@@ -6,12 +6,17 @@
 #include "profile/BuiltInProfiles.h"
 #include "profile/ProfileConversion.h"
 #include "profile/RecordBytes.h"
-#include "system/InputFile.h"
+#include "system/NativeFileSystem.h"
 
 namespace ostra {
 
 bool LoadProfileImage(const std::string& path, unsigned first, unsigned last, ProfileTable& table,
                       Notifier& notifier, ProfileLoadDetail* detail) {
+    return LoadProfileImage(SystemFiles(), path, first, last, table, notifier, detail);
+}
+
+bool LoadProfileImage(FileSystem& files, const std::string& path, unsigned first, unsigned last,
+                      ProfileTable& table, Notifier& notifier, ProfileLoadDetail* detail) {
     ProfileLoadDetail ignored;
     ProfileLoadDetail& report = detail != nullptr ? *detail : ignored;
     report = ProfileLoadDetail{};
@@ -22,7 +27,7 @@ bool LoadProfileImage(const std::string& path, unsigned first, unsigned last, Pr
     for (std::size_t slot = 0; slot < kProfileCount; ++slot) {
         table[slot] = MakeBuiltInProfile(slot);
     }
-    auto file = InputFile::Open(path);
+    const std::unique_ptr<ReadableFile> file = files.OpenRead(path);
     if (!file) {
         report.problem = "the file cannot be opened, or is not a regular file";
         return false;
@@ -38,7 +43,14 @@ bool LoadProfileImage(const std::string& path, unsigned first, unsigned last, Pr
     if (first > last) {
         return true;
     }
-    file->Seek((static_cast<std::uint64_t>(first) + kFirstProfileSector) * kSectorSize);
+    // Read up to the first slot's sector: the file is read front to back.
+    for (std::uint64_t skip = 0; skip < first + kFirstProfileSector; ++skip) {
+        Sector sector;
+        if (file->Read(sector.data(), sector.size()) < sector.size()) {
+            report.problem = "the file ends before the sector of slot " + std::to_string(first);
+            return true;
+        }
+    }
     for (unsigned slot = first; slot <= last; ++slot) {
         Sector sector;
         if (file->Read(sector.data(), sector.size()) < sector.size()) {

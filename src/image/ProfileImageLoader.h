@@ -4,6 +4,7 @@
 
 #include "common/Notifier.h"
 #include "profile/ProfileRecord.h"
+#include "system/FileSystem.h"
 
 namespace ostra {
 
@@ -17,6 +18,10 @@ struct ProfileLoadDetail {
     unsigned loaded = 0;  // slots first .. first + loaded - 1 hold records from the file
     std::string problem;  // empty when the whole range was read
 };
+// The file is read through files.
+bool LoadProfileImage(FileSystem& files, const std::string& path, unsigned first, unsigned last,
+                      ProfileTable& table, Notifier& notifier, ProfileLoadDetail* detail = nullptr);
+// The same through the system's files.
 bool LoadProfileImage(const std::string& path, unsigned first, unsigned last, ProfileTable& table,
                       Notifier& notifier, ProfileLoadDetail* detail = nullptr);
 

@@ -105,4 +105,9 @@ std::unique_ptr<ReadableFile> NativeFileSystem::OpenRead(const std::string& path
     return native::OpenInput(path);
 }
 
+FileSystem& SystemFiles() {
+    static NativeFileSystem files;
+    return files;
+}
+
 }  // namespace ostra

@@ -22,4 +22,7 @@ class NativeFileSystem : public FileSystem {
     bool unnamedTemporaries_;
 };
 
+// The system's files, for reads where no caller chose a file system of its own.
+FileSystem& SystemFiles();
+
 }  // namespace ostra

@@ -223,10 +223,10 @@ WritePaths ResolvePaths(const WriteOptions& o) {
 
 // The eight profiles from path. A file the user named must load whole; the start-up folder's
 // def.bin may be partial, as in the window, with the built-in profiles in the slots not read.
-bool LoadTable(const std::string& path, bool named, ProfileTable& table, Notifier& notifier,
-               std::ostream& err) {
+bool LoadTable(FileSystem& files, const std::string& path, bool named, ProfileTable& table,
+               Notifier& notifier, std::ostream& err) {
     ProfileLoadDetail loaded;
-    LoadProfileImage(path, 0, kLastProfileSlot, table, notifier, &loaded);
+    LoadProfileImage(files, path, 0, kLastProfileSlot, table, notifier, &loaded);
     if (loaded.problem.empty()) {
         return true;
     }
@@ -285,7 +285,7 @@ int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
     NativeFileSystem files;
     try {
         ProfileTable table;
-        if (!LoadTable(paths.profiles, !o.profiles.empty(), table, notifier, err)) {
+        if (!LoadTable(files, paths.profiles, !o.profiles.empty(), table, notifier, err)) {
             return kExitFailed;
         }
         NoTextTarget noWindow;

@@ -321,8 +321,10 @@ bool MainDialog::WriteCardImage(const std::string& path, bool ForCard) {
 }
 
 bool MainDialog::LoadProfileImage(const std::string& path, unsigned first, unsigned last) {
-    return Guarded(
-        [&] { return ostra::LoadProfileImage(path, first, last, table_, *services_.dialogs); });
+    return Guarded([&] {
+        return ostra::LoadProfileImage(*services_.files, path, first, last, table_,
+                                       *services_.dialogs);
+    });
 }
 
 bool MainDialog::ApplyTextOverrides(const std::string& path, bool AllSections) {

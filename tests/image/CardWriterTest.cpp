@@ -234,6 +234,26 @@ TEST_F(WriterTest, MissingSystemFileLeavesExistingFileUntouched) {
     }
 }
 
+// An input that fails half-way through its reading (v.txt here, after the three system files)
+// ends the write with the reason before the output is touched.
+TEST_F(WriterTest, InputReadFailingHalfWayLeavesExistingFileUntouched) {
+    WriteText(startup.File("v.txt"), "a=1\r\nb=2\r\nc=3\r\n");
+    WriteBytes(startup.File("m.bin"), {1});
+    WriteBytes(startup.File("c.bin"), {2});
+    host.controls.IncludeFirmware = true;
+    const std::vector<std::uint8_t> previous(1234, 0xAB);
+    const std::string path = out.File("record.bin");
+    WriteBytes(path, previous);
+    files.failReadNumber = 4;
+    try {
+        Write(path, true);
+        FAIL() << "the failed read was not reported";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.Path(), startup.File("v.txt"));
+    }
+    EXPECT_EQ(ReadBytes(path), previous);
+}
+
 TEST_F(WriterTest, FirmwareProblemsDuringWrite) {
     WriteText(startup.File("v.txt"), "a=1\r\nb=2\r\nc=3\r\n");
     WriteBytes(startup.File("m.bin"), std::vector<std::uint8_t>(600, 0x4D));

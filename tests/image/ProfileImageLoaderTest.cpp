@@ -5,8 +5,10 @@
 #include "image/ProfileImageLoader.h"
 #include "profile/BuiltInProfiles.h"
 #include "profile/ProfileConversion.h"
+#include "support/FaultyFileSystem.h"
 #include "support/Records.h"
 #include "support/TempDir.h"
+#include "system/IoError.h"
 
 namespace ostra {
 namespace {
@@ -68,6 +70,24 @@ TEST_F(LoaderTest, FailingRecordStopsWithEarlierSlotsLoaded) {
     EXPECT_FALSE(Load(ImageWithRecords(device, 12)));
     for (std::size_t slot = 0; slot < 8; ++slot) {
         EXPECT_TRUE(IsBuiltIn(table, slot));
+    }
+}
+
+// A read that fails half-way (a card pulled out) ends the load with the reason; the slots read
+// before it keep their records, the rest the built-in profiles.
+TEST_F(LoaderTest, ReadFailingHalfWayKeepsTheSlotsBeforeIt) {
+    test::WriteBytes(dir.File("p.bin"), ImageWithRecords(test::DevicePageRecords(), 12));
+    test::FaultyFileSystem files;
+    files.failReadNumber = 5;  // the system sector, slots 0 to 2, then slot 3's sector
+    try {
+        LoadProfileImage(files, dir.File("p.bin"), 0, 7, table, notifier);
+        FAIL() << "the failed read was not reported";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.Path(), dir.File("p.bin"));
+        EXPECT_EQ(error.Reason(), "Input/output error");
+    }
+    for (std::size_t slot = 0; slot < 8; ++slot) {
+        EXPECT_EQ(IsBuiltIn(table, slot), slot >= 3) << slot;
     }
 }
 

@@ -20,12 +20,21 @@ class FaultyFileSystem : public NativeFileSystem {
     int leftToRoot = 0;
     int writes = 0;
     std::function<void()> onWrite;  // runs before every write, as a slow card would take time
+    int failReadNumber = 0;  // 1-based count of Read calls on files opened to read; 0: none fails
+    int reads = 0;
 
     std::unique_ptr<WritableFile> CreateInPlace(const std::string& path) override {
         return Wrap(path, NativeFileSystem::CreateInPlace(path));
     }
     std::unique_ptr<WritableFile> CreateReplacement(const std::string& path) override {
         return Wrap(path, NativeFileSystem::CreateReplacement(path));
+    }
+    std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override {
+        auto inner = NativeFileSystem::OpenRead(path);
+        if (!inner) {
+            return nullptr;
+        }
+        return std::make_unique<FailingReader>(*this, path, std::move(inner));
     }
     std::unique_ptr<ReadableFile> OpenReadBack(const std::string& path) override {
         if (failReadBackOpen) {
@@ -64,6 +73,25 @@ class FaultyFileSystem : public NativeFileSystem {
       private:
         std::unique_ptr<ReadableFile> inner_;
         std::size_t offset_ = 0;
+    };
+    // Fails the read that failReadNumber names, as a card pulled out during a load would.
+    class FailingReader : public ReadableFile {
+      public:
+        FailingReader(FaultyFileSystem& owner, std::string path,
+                      std::unique_ptr<ReadableFile> inner)
+            : owner_(owner), path_(std::move(path)), inner_(std::move(inner)) {}
+        std::size_t Read(std::uint8_t* buffer, std::size_t size) override {
+            if (++owner_.reads == owner_.failReadNumber) {
+                throw IoError(path_, "Input/output error");
+            }
+            return inner_->Read(buffer, size);
+        }
+        std::uint64_t Length() override { return inner_->Length(); }
+
+      private:
+        FaultyFileSystem& owner_;
+        std::string path_;
+        std::unique_ptr<ReadableFile> inner_;
     };
     class File : public WritableFile {
       public:
