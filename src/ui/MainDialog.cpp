@@ -35,7 +35,7 @@
 #include "system/StartupFolder.h"
 #include "ui/AboutDialog.h"
 #include "ui/AppIcon.h"
-#include "ui/DriveComboBox.h"
+#include "ui/DropDownList.h"
 #include "ui/HeardToggle.h"
 #include "ui/ProfilePage.h"
 #include "ui/SystemMenu.h"
@@ -120,7 +120,7 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
             &MainDialog::OnResetProfiles);
     connect(Controls().Get<QPushButton>(kSign), &QPushButton::clicked, this,
             &MainDialog::OnSignButton);
-    connect(Controls().Get<DriveComboBox>(kDriveList), &DriveComboBox::aboutToShowPopup, this,
+    connect(Controls().Get<DropDownList>(kDriveList), &DropDownList::aboutToShowPopup, this,
             &MainDialog::RefreshDriveList);
     if (!kHasSystemMenu) {
         // No system menu to extend: the same entry on a right-click and on F1.

@@ -22,7 +22,7 @@
 #include "platform/DisplayText.h"
 #include "ui/AppIcon.h"
 #include "ui/ClockField.h"
-#include "ui/DriveComboBox.h"
+#include "ui/DropDownList.h"
 #include "ui/HeardAs.h"
 #include "ui/HeardToggle.h"
 #include "ui/ShownValueSlider.h"
@@ -109,7 +109,7 @@ QWidget* MakeEdit(const ControlSpec& c, QWidget* parent, const DialogUnits&) {
 }
 
 QWidget* MakeDropDown(const ControlSpec&, QWidget* parent, const DialogUnits&) {
-    auto* combo = new DriveComboBox(parent);
+    auto* combo = new DropDownList(parent);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     return combo;

@@ -1,4 +1,4 @@
-#include "ui/DriveComboBox.h"
+#include "ui/DropDownList.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -7,11 +7,11 @@
 
 namespace ostra::ui {
 
-DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {
+DropDownList::DropDownList(QWidget* parent) : QComboBox(parent) {
     view()->installEventFilter(this);
 }
 
-void DriveComboBox::showPopup() {
+void DropDownList::showPopup() {
     emit aboutToShowPopup();
     QComboBox::showPopup();
     // The open list stands on an entry, so that the arrows start there: without a selection
@@ -22,7 +22,7 @@ void DriveComboBox::showPopup() {
     }
 }
 
-bool DriveComboBox::eventFilter(QObject* watched, QEvent* event) {
+bool DropDownList::eventFilter(QObject* watched, QEvent* event) {
     // Qt tells assistive tools that the opened list has the focus, not which entry: a screen
     // reader then says how many entries there are and none of them. Once the list has taken
     // the focus, the entry it stands on is the focus.
