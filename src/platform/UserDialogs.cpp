@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include "platform/DisplayText.h"
 
@@ -11,10 +12,25 @@ namespace ostra {
 
 namespace {
 
-// The initial name is a pattern ("*.bin", "*.*"): offer it as the filter, and every file too.
+// The initial name is a pattern, or patterns apart by ";;" ("*.bin;;Profile set (*.json)"):
+// offer each as a filter ("*.*" is every file), and every file last when none was.
 QString FilterFor(const std::string& initialName) {
-    return initialName == "*.*" ? QStringLiteral("*")
-                                : ToDisplay(initialName) + QStringLiteral(";;*");
+    QStringList filters;
+    for (const QString& pattern :
+         ToDisplay(initialName).split(QStringLiteral(";;"), Qt::SkipEmptyParts)) {
+        filters << (pattern == QStringLiteral("*.*") ? QStringLiteral("*") : pattern);
+    }
+    if (!filters.contains(QStringLiteral("*"))) {
+        filters << QStringLiteral("*");
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+// The extension of a filter of one extension ("Profile set (*.json)" gives "json"), else "".
+QString SuffixOf(const QString& filter) {
+    const QRegularExpressionMatch only =
+        QRegularExpression(QStringLiteral("\\(\\*\\.(\\w+)\\)$")).match(filter);
+    return only.hasMatch() ? only.captured(1) : QString();
 }
 
 // The program file's name without its extension.
@@ -57,10 +73,19 @@ bool QtUserDialogs::AskYesNo(const std::string& text) {
 }
 
 std::optional<std::string> QtUserDialogs::AskSavePath(const std::string& initialName) {
+    QFileDialog dialog(parent_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(FilterFor(initialName));
+    // A name typed without an extension under a filter of one extension gets it before the
+    // dialog asks about replacing a file of that name.
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog](const QString& filter) { dialog.setDefaultSuffix(SuffixOf(filter)); });
     // The dialog asks before replacing an existing file.
-    const QString path =
-        QFileDialog::getSaveFileName(parent_, QString(), QString(), FilterFor(initialName));
-    return Chosen(path);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return Chosen(dialog.selectedFiles().constFirst());
 }
 
 std::optional<std::string> QtUserDialogs::AskOpenPath(const std::string& initialName) {

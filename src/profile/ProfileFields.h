@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "profile/ProfileRecord.h"
 
@@ -70,6 +71,57 @@ inline constexpr SliderRange kSensitivityRange{2, 128};
 // The two words every written profile holds, whatever it held before.
 inline constexpr std::int32_t kFixedAValue = 16;
 inline constexpr std::int32_t kFixedBValue = 2;
+
+// How the text form of a profile set gives a word.
+enum class FieldForm : std::uint8_t {
+    Number,       // the word as it is
+    Flag,         // 0 and 1 as false and true
+    Label,        // a choice by its label
+    Value,        // a choice by its device value (frames per second, Hz)
+    Compression,  // with CompressionGroup: a compression button by its label
+};
+
+// A member of a profile in the text form of a profile set.
+struct ProfileField {
+    const char* name;
+    word::Index word;
+    FieldForm form;
+    std::span<const FieldChoice> choices = {};
+};
+
+// Every word of the record, CompressionGroup within compression, in the order the text form
+// writes them.
+inline constexpr std::array<ProfileField, word::Count - 1> kProfileFields = {{
+    {"profileNumber", word::ProfileNumber, FieldForm::Number},
+    {"frameSize", word::FrameSize, FieldForm::Label, kFrameSizeChoices},
+    {"compression", word::Compression, FieldForm::Compression},
+    {"fps", word::Fps, FieldForm::Value, kFpsChoices},
+    {"colour", word::Color, FieldForm::Flag},
+    {"fixedA", word::FixedA, FieldForm::Number},
+    {"fixedB", word::FixedB, FieldForm::Number},
+    {"sound", word::Sound, FieldForm::Flag},
+    {"vas", word::Vas, FieldForm::Flag},
+    {"sampleRateHz", word::SampleRate, FieldForm::Value, kSampleRateChoices},
+    {"vasOnLevel", word::VasOnLevel, FieldForm::Number},
+    {"vasOnTime", word::VasOnTime, FieldForm::Number},
+    {"vasOffLevel", word::VasOffLevel, FieldForm::Number},
+    {"vasOffTime", word::VasOffTime, FieldForm::Number},
+    {"recordType", word::RecordType, FieldForm::Label, kRecordTypeChoices},
+    {"motion", word::Motion, FieldForm::Flag},
+    {"sensitivity", word::Sensitivity, FieldForm::Number},
+    {"writeTime", word::WriteTime, FieldForm::Number},
+    {"modeType", word::ModeType, FieldForm::Number},
+    {"vccControl", word::VccControl, FieldForm::Number},
+    {"illumCfg", word::IllumCfg, FieldForm::Number},
+    {"sleepCfg", word::SleepCfg, FieldForm::Number},
+    {"endMark", word::EndMark, FieldForm::Number},
+}};
+
+// A frame size as its standard and size say it: "PAL 704x288".
+inline std::string FrameSizeName(std::size_t position) {
+    return std::string(position < kPalFrameSizes ? "PAL " : "NTSC ") +
+           kFrameSizeChoices[position].label;
+}
 
 // The last slot of the table; slots run from 0.
 inline constexpr unsigned kLastProfileSlot = kProfileCount - 1;

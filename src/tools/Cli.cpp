@@ -3,6 +3,7 @@
 
 #include "Version.h"
 #include "tools/Command.h"
+#include "tools/ExportCommand.h"
 #include "tools/InspectCommand.h"
 #include "tools/WriteCommand.h"
 
@@ -25,6 +26,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     std::vector<std::unique_ptr<Command>> commands;
     commands.push_back(std::make_unique<InspectCommand>());
     commands.push_back(std::make_unique<WriteCommand>());
+    commands.push_back(std::make_unique<ExportCommand>());
     if (args.empty()) {
         err << "ostra-card: no command given (see ostra-card --help)\n";
         return kExitUsage;

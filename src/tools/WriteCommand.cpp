@@ -18,6 +18,7 @@
 #include "system/NativeFileSystem.h"
 #include "system/NativePath.h"
 #include "system/StartupFolder.h"
+#include "tools/ProfileSource.h"
 
 namespace ostra::cli {
 
@@ -111,30 +112,16 @@ ClockFields LocalNow() {
                        local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-// The value after an option: present, not empty, and not the next option (a forgotten value
-// would otherwise make "--card" a file name).
-std::string TakeValue(const std::vector<std::string>& args, std::size_t& i) {
-    const std::string& option = args[i];
-    if (i + 1 >= args.size() || args[i + 1].empty()) {
-        throw UsageError{"write: " + option + " needs a value"};
-    }
-    const std::string& value = args[++i];
-    if (value.rfind("--", 0) == 0) {
-        throw UsageError{"write: " + option + " needs a value, not the option " + value};
-    }
-    return value;
-}
-
 WriteOptions Parse(const std::vector<std::string>& args) {
     WriteOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--startup-dir") {
-            o.startupDir = TakeValue(args, i);
+            o.startupDir = TakeValue("write", args, i);
         } else if (a == "--out") {
-            o.out = TakeValue(args, i);
+            o.out = TakeValue("write", args, i);
         } else if (a == "--profiles") {
-            o.profiles = TakeValue(args, i);
+            o.profiles = TakeValue("write", args, i);
         } else if (a == "--card") {
             o.card = true;
         } else if (a == "--eject") {
@@ -144,21 +131,21 @@ WriteOptions Parse(const std::vector<std::string>& args) {
         } else if (a == "--sync") {
             o.controls.SynchronizeTime = true;
         } else if (a == "--correction") {
-            const int n = ParseNumber(TakeValue(args, i), "--correction");
+            const int n = ParseNumber(TakeValue("write", args, i), "--correction");
             // The window's box takes digits only and the sign comes from the +/- button.
             o.controls.CorrectionText = std::to_string(n < 0 ? -static_cast<long long>(n) : n);
             o.controls.CorrectionPlus = n >= 0;
             o.correction = n;
         } else if (a == "--date") {
-            const std::string text = TakeValue(args, i);
+            const std::string text = TakeValue("write", args, i);
             const auto d = ParseTriple(text, '-', "--date", {{{1970, 3000}, {1, 12}, {1, 31}}});
             if (d[2] > DaysInMonth(d[0], d[1])) {
                 throw UsageError{"write: --date is not a calendar date: " + text};
             }
             o.date = ClockFields{d[0], d[1], d[2], 0, 0, 0};
         } else if (a == "--time") {
-            const auto t =
-                ParseTriple(TakeValue(args, i), ':', "--time", {{{0, 23}, {0, 59}, {0, 59}}});
+            const auto t = ParseTriple(TakeValue("write", args, i), ':', "--time",
+                                       {{{0, 23}, {0, 59}, {0, 59}}});
             o.time = ClockFields{2000, 1, 1, t[0], t[1], t[2]};
         } else {
             throw UsageError{"write: unknown argument " + a};
@@ -181,66 +168,6 @@ void WarnOfCutCorrection(int correction, std::ostream& err) {
         err << "ostra-card: --correction " << correction << " is more than "
             << settings::kMaxCorrection << " either way: " << written << " is written\n";
     }
-}
-
-// Every path of a write, fixed before it starts: a successful write moves the working
-// directory away.
-struct WritePaths {
-    std::string startupDir;
-    std::string out;
-    std::string profiles;
-    // Why a relative path could not be made whole; empty when every one was.
-    std::string unresolved;
-};
-
-WritePaths ResolvePaths(const WriteOptions& o) {
-    WritePaths paths;
-    const auto absolute = [&](const std::string& path) {
-        std::error_code ec;
-        const auto full = std::filesystem::absolute(FsPath(path), ec);
-        if (ec && paths.unresolved.empty()) {
-            paths.unresolved = path +
-                               ": a relative path needs the working directory, which cannot be "
-                               "found (" +
-                               ec.message() + "); give the full path";
-        }
-        return Utf8Path(full);
-    };
-    // Without --startup-dir, the window's rule: the working directory when it holds the
-    // recorder's files, otherwise the per-user folder.
-    const StartupFolderChoice chosen = ResolveStartupFolder(
-        o.startupDir.empty() ? std::nullopt : std::optional<std::string>(o.startupDir));
-    if (!chosen.refusal.empty()) {
-        throw UsageError{"write: " + chosen.refusal +
-                         (o.startupDir.empty() ? " Give --startup-dir DIR." : "")};
-    }
-    paths.startupDir = chosen.folder;
-    paths.out = absolute(o.out);
-    paths.profiles =
-        o.profiles.empty() ? paths.startupDir + kDefaultProfilesFile : absolute(o.profiles);
-    return paths;
-}
-
-// The eight profiles from path. A file the user named must load whole; the start-up folder's
-// def.bin may be partial, as in the window, with the built-in profiles in the slots not read.
-bool LoadTable(FileSystem& files, const std::string& path, bool named, ProfileTable& table,
-               Notifier& notifier, std::ostream& err) {
-    ProfileLoadDetail loaded;
-    LoadProfileImage(files, path, 0, kLastProfileSlot, table, notifier, &loaded);
-    if (loaded.problem.empty()) {
-        return true;
-    }
-    const std::string slots = loaded.loaded == 0
-                                  ? "no slot was read"
-                                  : "slots " + std::to_string(loaded.loaded) + " to " +
-                                        std::to_string(kLastProfileSlot) + " were not read";
-    err << "ostra-card: " << path << ": " << loaded.problem << "; " << slots;
-    if (named) {
-        err << "; nothing written\n";
-        return false;
-    }
-    err << "; they hold the built-in profiles\n";
-    return true;
 }
 
 // The recorder's clock: now, with what --date and --time set.
@@ -268,16 +195,18 @@ const char* WriteCommand::Usage() const {
            "                        makes the card safe to remove afterwards; without\n"
            "                        --startup-dir, the working directory when it holds any of\n"
            "                        SecProfile.bin, SecFlow.bin, SecVideo.bin, def.bin or\n"
-           "                        config.ini as an ordinary file, else the per-user folder";
+           "                        config.ini as an ordinary file, else the per-user folder;\n"
+           "                        --profiles takes an image or a profile set (.json)";
 }
 
 int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& out,
                           std::ostream& err) {
     const WriteOptions o = Parse(args);
     WarnOfCutCorrection(o.correction, err);
-    const WritePaths paths = ResolvePaths(o);
-    if (!paths.unresolved.empty()) {
-        err << "ostra-card: " << paths.unresolved << "\n";
+    ProfileSource source = ResolveProfileSource("write", o.startupDir, o.profiles);
+    const std::string outPath = source.Absolute(o.out);
+    if (!source.unresolved.empty()) {
+        err << "ostra-card: " << source.unresolved << "\n";
         return kExitFailed;
     }
 
@@ -285,16 +214,17 @@ int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
     NativeFileSystem files;
     try {
         ProfileTable table;
-        if (!LoadTable(files, paths.profiles, !o.profiles.empty(), table, notifier, err)) {
+        ProfileNames names;
+        if (!LoadProfiles(files, source, table, names, notifier, err)) {
             return kExitFailed;
         }
         NoTextTarget noWindow;
         InterfaceSettings settings;
-        ApplyTextOverrides(paths.startupDir + kConfigFile, true, noWindow, settings);
+        ApplyTextOverrides(source.startupDir + kConfigFile, true, noWindow, settings);
 
         const WriteOutcome outcome =
-            WriteCardImage(WriteRequest{table, ClockFor(o), o.controls, o.card, paths.out,
-                                        paths.startupDir, settings},
+            WriteCardImage(WriteRequest{table, ClockFor(o), o.controls, o.card, outPath,
+                                        source.startupDir, settings},
                            files);
         ShowMessages(outcome.messages, notifier);
         if (outcome.failure) {
@@ -305,13 +235,13 @@ int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
         }
         if (o.card) {
             ShowCardWritten(settings, true, notifier,
-                            o.eject ? EjectWrittenCard(paths.out, err) : std::string());
+                            o.eject ? EjectWrittenCard(outPath, err) : std::string());
         }
     } catch (const IoError& error) {
         err << "ostra-card: " << error.what() << "\n";
         return kExitFailed;
     }
-    out << "wrote " << paths.out << "\n";
+    out << "wrote " << outPath << "\n";
     return kExitOk;
 }
 

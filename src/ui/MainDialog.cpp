@@ -26,6 +26,7 @@
 #include "config/TextOverrides.h"
 #include "dialogs/MainDialogIds.h"
 #include "image/ProfileImageLoader.h"
+#include "image/ProfileSetFile.h"
 #include "platform/DisplayText.h"
 #include "platform/MountWatcher.h"
 #include "profile/ProfileFields.h"
@@ -46,6 +47,8 @@ namespace {
 
 using namespace main_dialog;
 constexpr const char* kEmptyDriveList = "Empty";
+// The file dialogs' filter for a profile set in text form.
+constexpr const char* kProfileSetFilter = "Profile set (*.json)";
 // Where the profile page lies in the tab control: below the tab row, inside its frame.
 constexpr QPoint kPageOffset(10, 30);
 
@@ -327,6 +330,19 @@ bool MainDialog::LoadProfileImage(const std::string& path, unsigned first, unsig
     });
 }
 
+bool MainDialog::LoadProfileSet(const std::string& path) {
+    return Guarded([&] {
+        ProfileLoadDetail refused;
+        if (ostra::LoadProfileSet(*services_.files, path, table_, *services_.dialogs, &refused)) {
+            return true;
+        }
+        // Nothing of a refused set is taken: the profiles stay as they were.
+        services_.dialogs->ShowWithPath("The profile set was not loaded: ",
+                                        path + "\n" + refused.problem);
+        return false;
+    });
+}
+
 bool MainDialog::ApplyTextOverrides(const std::string& path, bool AllSections) {
     return Guarded([&] {
         WindowTexts texts(*this, Controls(), page_, tabBar_);
@@ -413,14 +429,45 @@ void MainDialog::OnInitCard() {
 
 void MainDialog::OnSaveProfiles() {
     StoreCurrentPage();
-    if (const std::optional<std::string> path = services_.dialogs->AskSavePath("*.bin")) {
+    const std::optional<std::string> path =
+        services_.dialogs->AskSavePath(std::string("*.bin;;") + kProfileSetFilter);
+    if (!path) {
+        return;
+    }
+    if (IsProfileSetText(*path)) {
+        SaveProfileSet(*path);
+    } else {
         WriteCardImage(*path, false);
     }
 }
 
+void MainDialog::SaveProfileSet(const std::string& path) {
+    ProfileNames names;
+    for (std::size_t slot = 0; slot < kProfileCount; ++slot) {
+        names[slot] = tabBar_->tabText(static_cast<int>(slot)).toStdString();
+    }
+    Guarded([&] {
+        try {
+            if (SaveProfileSetText(*services_.files, path, table_, names)) {
+                return true;
+            }
+            services_.dialogs->ShowWithPath(settings_.Messages.Warning2, path);
+        } catch (const FileBusy& busy) {
+            services_.dialogs->ShowWithPath(settings_.Messages.Warning2,
+                                            path + "\n" + busy.Reason());
+        }
+        return false;
+    });
+}
+
 void MainDialog::OnLoadProfiles() {
-    if (const std::optional<std::string> path = services_.dialogs->AskOpenPath("*.*")) {
-        LoadProfileImage(*path, 0, kLastProfileSlot);
+    if (const std::optional<std::string> path =
+            services_.dialogs->AskOpenPath(std::string("*.*;;") + kProfileSetFilter)) {
+        if (IsProfileSetText(*path)) {
+            LoadProfileSet(*path);
+        } else {
+            LoadProfileImage(*path, 0, kLastProfileSlot);
+        }
     }
     // Shown also after Cancel: edits not stored yet give way to the table.
     page_->RecordToPage(table_[static_cast<std::size_t>(CurrentTab())]);

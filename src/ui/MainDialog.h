@@ -85,6 +85,10 @@ class MainDialog : public QDialog {
     WriteRequest MakeWriteRequest(const std::string& path, bool ForCard);
     WriteOutcome RunWrite(const WriteRequest& request);
     bool LoadProfileImage(const std::string& path, unsigned first, unsigned last);
+    // A profile set in text form: loaded whole, or refused with where and why.
+    bool LoadProfileSet(const std::string& path);
+    // The table as a profile set in text form, the tab texts its names.
+    void SaveProfileSet(const std::string& path);
     bool ApplyTextOverrides(const std::string& path, bool AllSections);
     void FillDriveList(const std::vector<Drive>& drives);
     bool DriveListHolds(const std::vector<Drive>& drives);

@@ -153,7 +153,7 @@ TEST_F(UiTest, SaveLoadAndReset) {
     Click(Page(), profile_page::kFps6);  // 6 fps on profile 0
     dialogs.savePath = card.File("mine.bin");
     Click(Main(), main_dialog::kSaveProfiles);
-    EXPECT_EQ(dialogs.fileDialogs, std::vector<std::string>{"save *.bin"});
+    EXPECT_EQ(dialogs.fileDialogs, std::vector<std::string>{"save *.bin;;Profile set (*.json)"});
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(ReadBytes(card.File("mine.bin")).size(), 6144U);
 

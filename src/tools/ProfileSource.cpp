@@ -1,0 +1,81 @@
+#include "tools/ProfileSource.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "image/ProfileSetFile.h"
+#include "profile/ProfileFields.h"
+#include "system/NativePath.h"
+#include "system/StartupFolder.h"
+#include "tools/Command.h"
+
+namespace ostra::cli {
+
+std::string TakeValue(const std::string& command, const std::vector<std::string>& args,
+                      std::size_t& i) {
+    const std::string& option = args[i];
+    if (i + 1 >= args.size() || args[i + 1].empty()) {
+        throw UsageError{command + ": " + option + " needs a value"};
+    }
+    const std::string& value = args[++i];
+    if (value.rfind("--", 0) == 0) {
+        throw UsageError{command + ": " + option + " needs a value, not the option " + value};
+    }
+    return value;
+}
+
+std::string ProfileSource::Absolute(const std::string& path) {
+    std::error_code ec;
+    const auto full = std::filesystem::absolute(FsPath(path), ec);
+    if (ec && unresolved.empty()) {
+        unresolved = path +
+                     ": a relative path needs the working directory, which cannot be found (" +
+                     ec.message() + "); give the full path";
+    }
+    return Utf8Path(full);
+}
+
+ProfileSource ResolveProfileSource(const std::string& command, const std::string& startupDir,
+                                   const std::string& profiles) {
+    const StartupFolderChoice chosen = ResolveStartupFolder(
+        startupDir.empty() ? std::nullopt : std::optional<std::string>(startupDir));
+    if (!chosen.refusal.empty()) {
+        throw UsageError{command + ": " + chosen.refusal +
+                         (startupDir.empty() ? " Give --startup-dir DIR." : "")};
+    }
+    ProfileSource source;
+    source.startupDir = chosen.folder;
+    source.profilesNamed = !profiles.empty();
+    source.profiles =
+        profiles.empty() ? source.startupDir + kDefaultProfilesFile : source.Absolute(profiles);
+    return source;
+}
+
+bool LoadProfiles(FileSystem& files, const ProfileSource& source, ProfileTable& table,
+                  ProfileNames& names, Notifier& notifier, std::ostream& err) {
+    for (std::size_t slot = 0; slot < kProfileCount; ++slot) {
+        names[slot] = DefaultProfileName(slot);
+    }
+    ProfileLoadDetail loaded;
+    LoadProfileSet(files, source.profiles, table, notifier, &loaded, &names);
+    if (loaded.problem.empty()) {
+        return true;
+    }
+    err << "ostra-card: " << source.profiles << ": " << loaded.problem;
+    // A text document is read whole or not at all.
+    if (!IsProfileSetText(source.profiles)) {
+        err << "; "
+            << (loaded.loaded == 0 ? "no slot was read"
+                                   : "slots " + std::to_string(loaded.loaded) + " to " +
+                                         std::to_string(kLastProfileSlot) + " were not read");
+    }
+    if (source.profilesNamed || IsProfileSetText(source.profiles)) {
+        err << "; nothing written\n";
+        return false;
+    }
+    err << "; they hold the built-in profiles\n";
+    return true;
+}
+
+}  // namespace ostra::cli
