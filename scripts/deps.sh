@@ -26,7 +26,7 @@ OSTRA_BUILD_PACKAGES=(
     qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core librsvg2-bin
     clang-14 libclang-rt-14-dev
     libsystemd-dev
-    python3-dbusmock dbus-daemon
+    python3-dbusmock dbus-daemon python3-jsonschema
 )
 
 # What the Windows cross build and its tests under wine need.

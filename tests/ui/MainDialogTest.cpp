@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -142,6 +143,59 @@ TEST_F(UiTest, CloseRequestDuringWriteDropsTheSuccessMessage) {
               std::vector<std::string>{"Type of fps error in function ConvertToSave"});
     EXPECT_EQ(ReadBytes(card.File("record.bin")).size(), 7680U);
     EXPECT_FALSE(d.isVisible());  // the close is carried out once the write has ended
+}
+
+// A set saved as text, edited by hand (one frame rate) and written by ostra-card gives the
+// image the window writes after the same edit on the page; the window loads the edited text,
+// and refuses a broken one with where and why, keeping its profiles.
+TEST_F(UiTest, ProfileSetAsTextMatchesThePage) {
+    WriteBytes(startup.File("def.bin"), test::ProfileFileBytes());
+    ui::MainDialog& d = Open();
+    Main().Get<QTimeEdit>(main_dialog::kTime)->setTime(QTime(13, 5, 9));
+    Main().Get<QDateEdit>(main_dialog::kDate)->setDate(QDate(2005, 3, 27));
+    dialogs.savePath = card.File("set.json");
+    Click(Main(), main_dialog::kSaveProfiles);
+    ASSERT_TRUE(dialogs.shown.empty());
+    const std::vector<std::uint8_t> bytes = ReadBytes(card.File("set.json"));
+    const std::string saved(bytes.begin(), bytes.end());
+    EXPECT_EQ(saved.find("\"name\": \"Profile1\""), saved.find("\"name\""));
+    const std::size_t fps = saved.find("\"fps\": ");
+    ASSERT_NE(fps, std::string::npos);
+    std::string edited = saved;
+    edited.replace(fps, saved.find(',', fps) - fps, "\"fps\": 6");
+    WriteText(card.File("edited.json"), edited);
+
+    Click(Page(), profile_page::kFps6);
+    dialogs.savePath = card.File("page.bin");
+    Click(Main(), main_dialog::kSaveProfiles);
+    QProcess tool;
+    tool.start(
+        QStringLiteral(OSTRA_CARD_PATH),
+        {QStringLiteral("write"), QStringLiteral("--startup-dir"),
+         QString::fromStdString(startup.File("")), QStringLiteral("--profiles"),
+         QString::fromStdString(card.File("edited.json")), QStringLiteral("--out"),
+         QString::fromStdString(card.File("text.bin")), QStringLiteral("--date"),
+         QStringLiteral("2005-03-27"), QStringLiteral("--time"), QStringLiteral("13:05:09")});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    EXPECT_EQ(ReadBytes(card.File("text.bin")), ReadBytes(card.File("page.bin")));
+
+    Click(Page(), profile_page::kFps1);  // not stored: the loaded set replaces it
+    dialogs.openPath = card.File("edited.json");
+    Click(Main(), main_dialog::kLoadProfiles);
+    EXPECT_TRUE(Page().Checked(profile_page::kFps6));
+    const ProfileTable loaded = d.Table();
+
+    WriteText(card.File("broken.json"), "{\"profiles\": [");
+    dialogs.openPath = card.File("broken.json");
+    Click(Main(), main_dialog::kLoadProfiles);
+    ASSERT_EQ(dialogs.shown.size(), 1U);
+    EXPECT_EQ(dialogs.shown[0].rfind("The profile set was not loaded: " + card.File("broken.json") +
+                                         "\nline 1: syntax error",
+                                     0),
+              0U)
+        << dialogs.shown[0];
+    EXPECT_EQ(d.Table(), loaded);
 }
 
 TEST_F(UiTest, SaveLoadAndReset) {
