@@ -13,17 +13,6 @@ namespace ostra::cli {
 
 namespace {
 
-// Messages go to stderr, one a line; the loader asks nothing.
-class ErrNotifier : public Notifier {
-  public:
-    explicit ErrNotifier(std::ostream& err) : err_(err) {}
-    void Show(const std::string& text) override { err_ << text << "\n"; }
-    bool AskYesNo(const std::string&) override { return false; }
-
-  private:
-    std::ostream& err_;
-};
-
 // The tab texts config.ini gives, where they are UTF-8 as JSON needs them.
 class TabNames : public TextTarget {
   public:
@@ -82,7 +71,7 @@ int ExportCommand::Execute(const std::vector<std::string>& args, std::ostream& o
         err << "ostra-card: " << source.unresolved << "\n";
         return kExitFailed;
     }
-    ErrNotifier notifier(err);
+    StreamNotifier notifier(err);
     NativeFileSystem files;
     try {
         ProfileTable table;

@@ -10,6 +10,18 @@
 
 namespace ostra::cli {
 
+// Messages go to stderr, one a line, as the window would show them.
+class StreamNotifier : public Notifier {
+  public:
+    explicit StreamNotifier(std::ostream& err) : err_(err) {}
+    void Show(const std::string& text) override { err_ << text << "\n"; }
+    // Running the command is the user's Yes.
+    bool AskYesNo(const std::string&) override { return true; }
+
+  private:
+    std::ostream& err_;
+};
+
 // The value after an option: present, not empty, and not the next option (a forgotten value
 // would otherwise make "--card" a file name). command names the subcommand in the message.
 std::string TakeValue(const std::string& command, const std::vector<std::string>& args,

@@ -24,18 +24,6 @@ namespace ostra::cli {
 
 namespace {
 
-// Messages go to stderr, one a line, as the window would show them.
-class StreamNotifier : public Notifier {
-  public:
-    explicit StreamNotifier(std::ostream& err) : err_(err) {}
-    void Show(const std::string& text) override { err_ << text << "\n"; }
-    // Running the command is the user's Yes.
-    bool AskYesNo(const std::string&) override { return true; }
-
-  private:
-    std::ostream& err_;
-};
-
 // --eject: the card's mount point is the folder the image went to. What went wrong is returned
 // for the notifier; what went right is said here.
 std::string EjectWrittenCard(const std::string& path, std::ostream& err) {

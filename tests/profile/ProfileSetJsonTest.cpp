@@ -33,14 +33,9 @@ ProfileTable PageTable() {
     return table;
 }
 
-// Replaces the first occurrence of from after the n-th occurrence of after.
-std::string Replace(std::string text, const std::string& from, const std::string& to,
-                    const std::string& after = "", int n = 0) {
-    std::size_t at = 0;
-    for (int i = 0; i <= n && !after.empty(); ++i) {
-        at = text.find(after, at) + 1;
-    }
-    const std::size_t where = text.find(from, at);
+// The text with the first occurrence of from replaced.
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t where = text.find(from);
     EXPECT_NE(where, std::string::npos) << from;
     return where == std::string::npos ? text : text.replace(where, from.size(), to);
 }
