@@ -56,10 +56,14 @@ inline constexpr std::array<ConvertedField, 4> kConvertedFields = {{
     {word::SampleRate, kSampleRateChoices, "Type of sound error"},
 }};
 
+// The two words every written profile holds, whatever it held before.
+inline constexpr std::int32_t kFixedAValue = 16;
+inline constexpr std::int32_t kFixedBValue = 2;
+
 // The positions of a slider, in the units the page shows beside it.
 struct SliderRange {
-    int min;
-    int max;
+    int min = 0;
+    int max = 0;
 };
 // The VAS start and stop times.
 inline constexpr SliderRange kVasTimeRange{10, 1000};
@@ -67,10 +71,6 @@ inline constexpr SliderRange kVasTimeRange{10, 1000};
 inline constexpr SliderRange kLevelPercentRange{0, 100};
 // The motion sensitivity, as its word.
 inline constexpr SliderRange kSensitivityRange{2, 128};
-
-// The two words every written profile holds, whatever it held before.
-inline constexpr std::int32_t kFixedAValue = 16;
-inline constexpr std::int32_t kFixedBValue = 2;
 
 // How the text form of a profile set gives a word.
 enum class FieldForm : std::uint8_t {
@@ -87,6 +87,8 @@ struct ProfileField {
     word::Index word;
     FieldForm form;
     std::span<const FieldChoice> choices = {};
+    // A word set by a slider: the slider's positions (an empty range for other words).
+    SliderRange range = {};
 };
 
 // Every word of the record, CompressionGroup within compression, in the order the text form
@@ -102,13 +104,13 @@ inline constexpr std::array<ProfileField, word::Count - 1> kProfileFields = {{
     {"sound", word::Sound, FieldForm::Flag},
     {"vas", word::Vas, FieldForm::Flag},
     {"sampleRateHz", word::SampleRate, FieldForm::Value, kSampleRateChoices},
-    {"vasOnLevel", word::VasOnLevel, FieldForm::Number},
-    {"vasOnTime", word::VasOnTime, FieldForm::Number},
-    {"vasOffLevel", word::VasOffLevel, FieldForm::Number},
-    {"vasOffTime", word::VasOffTime, FieldForm::Number},
+    {"vasOnLevel", word::VasOnLevel, FieldForm::Number, {}, kLevelPercentRange},
+    {"vasOnTime", word::VasOnTime, FieldForm::Number, {}, kVasTimeRange},
+    {"vasOffLevel", word::VasOffLevel, FieldForm::Number, {}, kLevelPercentRange},
+    {"vasOffTime", word::VasOffTime, FieldForm::Number, {}, kVasTimeRange},
     {"recordType", word::RecordType, FieldForm::Label, kRecordTypeChoices},
     {"motion", word::Motion, FieldForm::Flag},
-    {"sensitivity", word::Sensitivity, FieldForm::Number},
+    {"sensitivity", word::Sensitivity, FieldForm::Number, {}, kSensitivityRange},
     {"writeTime", word::WriteTime, FieldForm::Number},
     {"modeType", word::ModeType, FieldForm::Number},
     {"vccControl", word::VccControl, FieldForm::Number},
@@ -121,6 +123,16 @@ inline constexpr std::array<ProfileField, word::Count - 1> kProfileFields = {{
 inline std::string FrameSizeName(std::size_t position) {
     return std::string(position < kPalFrameSizes ? "PAL " : "NTSC ") +
            kFrameSizeChoices[position].label;
+}
+
+// The row of the table for a word (CompressionGroup: compression's).
+constexpr const ProfileField& FieldOf(word::Index w) {
+    for (const ProfileField& f : kProfileFields) {
+        if (f.word == (w == word::CompressionGroup ? word::Compression : w)) {
+            return f;
+        }
+    }
+    return kProfileFields[0];
 }
 
 // The last slot of the table; slots run from 0.

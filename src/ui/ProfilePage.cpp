@@ -117,11 +117,11 @@ void ProfilePage::RecordToPage(const ProfileRecord& r) {
     Controls().SetChecked(kColor, r[word::Color] != 0);
     SetBoxQuietly(kMotion, r[word::Motion] != 0);
 
-    for (const auto& [id, range] :
-         {std::pair{kVasOnTime, kVasTimeRange}, std::pair{kVasOffTime, kVasTimeRange},
-          std::pair{kVasOnLevel, kLevelPercentRange}, std::pair{kVasOffLevel, kLevelPercentRange},
-          std::pair{kSensitivity, kSensitivityRange}}) {
-        Controls().Get<QSlider>(id)->setRange(range.min, range.max);
+    for (const auto& [id, w] :
+         {std::pair{kVasOnTime, word::VasOnTime}, std::pair{kVasOffTime, word::VasOffTime},
+          std::pair{kVasOnLevel, word::VasOnLevel}, std::pair{kVasOffLevel, word::VasOffLevel},
+          std::pair{kSensitivity, word::Sensitivity}}) {
+        Controls().Get<QSlider>(id)->setRange(FieldOf(w).range.min, FieldOf(w).range.max);
     }
 
     SetSlider(kSensitivity, r[word::Sensitivity]);
