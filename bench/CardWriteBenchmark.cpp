@@ -18,24 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::size_t kFirmwareBytes = 64u << 20;
 
-class Host : public ostra::CardWriterHost {
-  public:
-    void StoreCurrentPage(ostra::ProfileTable&) override {}
-    ostra::ClockFields Clock() override { return {}; }
-    ostra::WriterControls ExchangeControls() override {
-        ostra::WriterControls c;
-        c.IncludeFirmware = true;
-        return c;
-    }
-    void WriteSucceeded() override {}
-};
-
-class Quiet : public ostra::Notifier {
-  public:
-    void Show(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return true; }
-};
-
 // The start-up folder (system files and a 64 MiB firmware set) beside the benchmark binary.
 const fs::path& Workspace() {
     static const fs::path dir = [] {
@@ -66,17 +48,16 @@ void BM_WriteCardImage(benchmark::State& state) {
     for (std::size_t i = 0; i < table.size(); ++i) {
         table[i] = ostra::MakeBuiltInProfile(i);
     }
-    ostra::InterfaceSettings settings;
-    bool closeNotRequested = true;
-    Quiet quiet;
+    ostra::WriteRequest request;
+    request.table = table;
+    request.controls.IncludeFirmware = true;
+    request.forCard = true;
+    request.path = (dir / "record.bin").string();
+    request.startupDir = (dir / "").string();
     ostra::NativeFileSystem files;
-    Host host;
-    const std::string out = (dir / "record.bin").string();
     const fs::path cwd = fs::current_path();
     for (auto _ : state) {
-        ostra::CardWriterContext context{
-            table, settings, (dir / "").string(), closeNotRequested, quiet, files, host};
-        if (!ostra::WriteCardImage(context, out, true)) {
+        if (!ostra::WriteCardImage(request, files).written) {
             state.SkipWithError("write failed");
         }
         fs::current_path(cwd);
