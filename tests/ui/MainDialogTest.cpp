@@ -17,6 +17,7 @@
 #include <functional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #ifdef __linux__
 #include <sys/mount.h>
@@ -143,6 +144,35 @@ TEST_F(UiTest, CloseRequestDuringWriteDropsTheSuccessMessage) {
               std::vector<std::string>{"Type of fps error in function ConvertToSave"});
     EXPECT_EQ(ReadBytes(card.File("record.bin")).size(), 7680U);
     EXPECT_FALSE(d.isVisible());  // the close is carried out once the write has ended
+}
+
+// Escape while the card is being written (the window's thread answers meanwhile) is a close
+// request: the window stays until the write has ended, then closes without the success message.
+TEST_F(UiTest, EscapeDuringWriteClosesOnceItHasEnded) {
+    drives = {test::Card(card.File(""))};
+    ui::MainDialog& d = Open();
+    d.show();
+    bool pressed = false;
+    bool visibleMeanwhile = false;
+    files.onWrite = [&] {
+        if (std::exchange(pressed, true)) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            &d,
+            [&] {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(&d, &escape);
+                visibleMeanwhile = d.isVisible();
+            },
+            Qt::BlockingQueuedConnection);
+    };
+    Click(Main(), main_dialog::kInitCard);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(visibleMeanwhile);
+    EXPECT_EQ(ReadBytes(card.File("record.bin")).size(), 7680U);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_FALSE(d.isVisible());
 }
 
 // A set saved as text, edited by hand (one frame rate) and written by ostra-card gives the
