@@ -22,27 +22,22 @@ bool IniReader::Open(FileSystem& files, const std::string& path) {
 }
 
 void IniReader::Fill(std::uint64_t start, std::uint64_t keepFrom) {
-    if (keepFrom > bufferStart_) {
-        const auto drop = static_cast<std::size_t>(
-            std::min<std::uint64_t>(keepFrom - bufferStart_, buffer_.size()));
+    std::array<std::uint8_t, 4096> chunk;
+    while (true) {
+        // Bytes nobody will read again (the lines before keepFrom, a line skipped whole) are
+        // not kept.
+        const auto drop = static_cast<std::size_t>(std::min<std::uint64_t>(
+            keepFrom > bufferStart_ ? keepFrom - bufferStart_ : 0, buffer_.size()));
         buffer_.erase(0, drop);
         bufferStart_ += drop;
-    }
-    constexpr std::size_t kChunk = 4096;
-    std::array<std::uint8_t, kChunk> chunk;
-    while (bufferStart_ + buffer_.size() < start + kWindow) {
+        if (bufferStart_ + buffer_.size() >= start + kWindow) {
+            return;
+        }
         const std::size_t got = file_->Read(chunk.data(), chunk.size());
         if (got == 0) {
             return;
         }
         buffer_.append(reinterpret_cast<const char*>(chunk.data()), got);
-        // Bytes nobody will read again (a line skipped whole) are not kept.
-        if (bufferStart_ < keepFrom) {
-            const auto drop = static_cast<std::size_t>(
-                std::min<std::uint64_t>(keepFrom - bufferStart_, buffer_.size()));
-            buffer_.erase(0, drop);
-            bufferStart_ += drop;
-        }
     }
 }
 

@@ -64,13 +64,14 @@ bool LoadProfiles(FileSystem& files, const ProfileSource& source, ProfileTable& 
     }
     err << "ostra-card: " << source.profiles << ": " << loaded.problem;
     // A text document is read whole or not at all.
-    if (!IsProfileSetText(source.profiles)) {
+    const bool text = IsProfileSetText(source.profiles);
+    if (!text) {
         err << "; "
             << (loaded.loaded == 0 ? "no slot was read"
                                    : "slots " + std::to_string(loaded.loaded) + " to " +
                                          std::to_string(kLastProfileSlot) + " were not read");
     }
-    if (source.profilesNamed || IsProfileSetText(source.profiles)) {
+    if (source.profilesNamed || text) {
         err << "; nothing written\n";
         return false;
     }
