@@ -22,6 +22,9 @@
 
 namespace ostra {
 
+// The card image's name at the root of the card, where the recorder looks for it.
+inline constexpr const char* kCardImageFile = "record.bin";
+
 constexpr std::size_t kSectorSize = 512;
 using Sector = std::array<std::uint8_t, kSectorSize>;
 

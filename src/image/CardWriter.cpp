@@ -4,6 +4,7 @@
 #include "config/IniReader.h"
 #include "image/Crc8.h"
 #include "image/ImageSink.h"
+#include "image/Sha256.h"
 #include "profile/ProfileConversion.h"
 #include "profile/ProfileFields.h"
 #include "profile/RecordBytes.h"
@@ -25,6 +26,8 @@ struct WriteJob {
     MessageLog messages;
     ProfileTable table;
     std::uint64_t bytes = 0;
+    std::string firmwareVersion{};
+    std::string profileDigest{};
 };
 
 // m.bin and c.bin, open from the moment their lengths are taken until their content is copied,
@@ -39,6 +42,7 @@ void Seal(Sector& sector) {
 }
 
 void WriteProfileSectors(WriteJob& job, ImageSink& sink) {
+    Sha256 records;
     for (ProfileRecord& slot : job.table) {
         // The device parameters are set in the table itself, not only in the written copy.
         slot[word::FixedA] = kFixedAValue;
@@ -50,9 +54,11 @@ void WriteProfileSectors(WriteJob& job, ImageSink& sink) {
         ConvertToSave(copy, job.request.settings.Device, job.messages);
         Sector sector{};
         StoreRecordBytes(copy, sector.data());
+        records.Add(sector.data(), kRecordBytes);
         Seal(sector);
         sink.Put(sector);
     }
+    job.profileDigest = records.Hex();
 }
 
 Sector BuildSettingsSector(const ClockFields& clock, const WriterControls& controls) {
@@ -185,6 +191,12 @@ bool GatherInputs(WriteJob& job, WriteInputs& inputs) {
         controls.IncludeFirmware && ReadFirmwareInfo(job, inputs.settings, inputs.images);
     if (!inputs.firmware) {
         inputs.images = FirmwareFiles{};
+        return true;
+    }
+    job.firmwareVersion.clear();
+    for (const std::size_t word : {kVersionWord0, kVersionWord1, kVersionWord2}) {
+        job.firmwareVersion += (job.firmwareVersion.empty() ? "" : ".") +
+                               std::to_string(GetWord(inputs.settings.data(), word));
     }
     return true;
 }
@@ -326,7 +338,35 @@ WriteOutcome WriteCardImage(const WriteRequest& request, FileSystem& files,
     outcome.messages = job.messages.Take();
     outcome.table = job.table;
     outcome.bytes = job.bytes;
+    if (outcome.written) {
+        outcome.firmwareVersion = job.firmwareVersion;
+        outcome.profileDigest = job.profileDigest;
+    }
     return outcome;
+}
+
+std::vector<UserMessage> CheckWriteInputs(const WriteRequest& request, FileSystem& files) {
+    const WriteProgress none;
+    WriteJob job{request, files, none, {}, request.table};
+    WriteInputs inputs;
+    // A single write leaves out a firmware set whose v.txt is missing or unreadable, silently
+    // as the recorder's tool always has; a run of many cards does not start without it.
+    if (GatherInputs(job, inputs) && request.controls.IncludeFirmware && !inputs.firmware) {
+        std::vector<UserMessage> said = job.messages.Take();
+        if (said.empty()) {
+            job.messages.ShowWithPath(request.settings.Messages.Warning3,
+                                      request.startupDir + kVersionFile);
+        }
+        for (const UserMessage& message : said) {
+            job.messages.ShowWithPath(message.text, message.path);
+        }
+    }
+    return job.messages.Take();
+}
+
+ClockFields ClockFieldsOf(const std::tm& local) {
+    return ClockFields{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                       local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
 void ShowCardWritten(const InterfaceSettings& settings, bool closeNotRequested, Notifier& notifier,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,7 +24,11 @@ struct ClockFields {
     int hour = 0;
     int minute = 0;
     int second = 0;
+    friend bool operator==(const ClockFields&, const ClockFields&) = default;
 };
+
+// The fields of a local calendar time (as LocalTimeNow gives it).
+ClockFields ClockFieldsOf(const std::tm& local);
 
 // The values the dialog's data exchange copies from its controls into its members.
 struct WriterControls {
@@ -59,6 +64,11 @@ struct WriteOutcome {
     ProfileTable table{};
     // An input/output failure that ended the write, after the messages.
     std::optional<IoError> failure;
+    // The firmware's version from v.txt ("1.3.3"), when the image holds the firmware.
+    std::string firmwareVersion;
+    // When written: the SHA-256 (hex) of the eight profile records as the image holds them,
+    // 96 bytes each, slot 0 first, at the start of sectors 1 to 8.
+    std::string profileDigest;
 };
 
 // How far the write and its read-back have come, in bytes of both together; called between
@@ -73,6 +83,12 @@ using WriteProgress = std::function<void(std::uint64_t done, std::uint64_t total
 // so that the caller may make a card safe to remove.
 WriteOutcome WriteCardImage(const WriteRequest& request, FileSystem& files,
                             const WriteProgress& progress = {});
+
+// Reads and checks every input the request's write would take, without touching its output:
+// the messages such a write would show about them; none when all are usable. Firmware asked
+// for must be usable too: a v.txt that a write would pass over is named as a missing file.
+// An input that breaks off while it is read raises IoError.
+std::vector<UserMessage> CheckWriteInputs(const WriteRequest& request, FileSystem& files);
 
 // The end of a successful card write: the success message while no close of the window was
 // requested, then afterCard when it says something (why the card could not be ejected).

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include "system/MountChanges.h"
 #include "system/MountTable.h"
 
 class QSocketNotifier;
@@ -25,8 +26,7 @@ class MountWatcher : public QObject {
     void changed();
 
   private:
-    void Drain();
-    int fd_ = -1;
+    MountChanges changes_;
     QSocketNotifier* notifier_ = nullptr;
 };
 

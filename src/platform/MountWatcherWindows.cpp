@@ -4,12 +4,9 @@
 
 namespace ostra {
 
-MountWatcher::MountWatcher(QObject* parent, const char* mountTable) : QObject(parent) {
-    (void)mountTable;
-}
+MountWatcher::MountWatcher(QObject* parent, const char* mountTable)
+    : QObject(parent), changes_(mountTable) {}
 
 MountWatcher::~MountWatcher() {}
-
-void MountWatcher::Drain() {}
 
 }  // namespace ostra

@@ -18,8 +18,21 @@ using interruption::NameChar;
 
 NameChar noted[4096];
 volatile std::sig_atomic_t isNoted = 0;
+volatile std::sig_atomic_t stopSignal = 0;
 
 }  // namespace
+
+bool interruption::NoteStop(int signal) {
+    if (stopSignal != 0) {
+        return false;
+    }
+    stopSignal = signal;
+    return true;
+}
+
+int StopSignal() {
+    return stopSignal;
+}
 
 void interruption::RemoveNoted() {
     if (isNoted != 0) {

@@ -15,4 +15,10 @@ void ForgetTemporary();
 // signal ended.
 void RemoveTemporaryOnInterrupt();
 
+// For a program that ends its own work first (ostra-card provision): the first of those
+// signals is only noted, for StopSignal to tell; a second one ends the program as above.
+void StopOnInterrupt();
+// The signal that asked the program to stop (SIGINT for Ctrl-C); 0 while none did.
+int StopSignal();
+
 }  // namespace ostra

@@ -24,15 +24,29 @@ void OnSignal(int signal) {
     _exit(128 + signal);
 }
 
-}  // namespace
+void OnStopSignal(int signal) {
+    if (!interruption::NoteStop(signal)) {
+        OnSignal(signal);
+    }
+}
 
-void RemoveTemporaryOnInterrupt() {
+void Handle(void (*handler)(int)) {
     struct sigaction action {};
-    action.sa_handler = OnSignal;
+    action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         ::sigaction(signal, &action, nullptr);
     }
+}
+
+}  // namespace
+
+void RemoveTemporaryOnInterrupt() {
+    Handle(OnSignal);
+}
+
+void StopOnInterrupt() {
+    Handle(OnStopSignal);
 }
 
 }  // namespace ostra

@@ -20,4 +20,8 @@ void RemoveFile(const NameChar* name);
 // Removes the noted temporary file, if any; what the system's interruption handler calls.
 void RemoveNoted();
 
+// Notes that signal asked the program to stop; false when one had already asked, and the
+// program is to end now. Safe at any moment.
+bool NoteStop(int signal);
+
 }  // namespace ostra::interruption

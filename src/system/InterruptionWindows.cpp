@@ -21,9 +21,21 @@ void interruption::RemoveFile(const wchar_t* name) {
 
 namespace {
 
+int SignalOf(DWORD event) {
+    return event == CTRL_C_EVENT ? SIGINT : SIGTERM;
+}
+
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     interruption::RemoveNoted();
-    ExitProcess(128 + (event == CTRL_C_EVENT ? SIGINT : SIGTERM));
+    ExitProcess(128 + SignalOf(event));
+    return TRUE;
+}
+
+BOOL WINAPI OnStopEvent(DWORD event) {
+    // Closing the console gives no time to finish: the program ends with it.
+    if (event == CTRL_CLOSE_EVENT || !interruption::NoteStop(SignalOf(event))) {
+        return OnConsoleEvent(event);
+    }
     return TRUE;
 }
 
@@ -31,6 +43,10 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 void RemoveTemporaryOnInterrupt() {
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+void StopOnInterrupt() {
+    SetConsoleCtrlHandler(OnStopEvent, TRUE);
 }
 
 }  // namespace ostra

@@ -53,10 +53,11 @@ std::string UnescapeUdev(const std::string& name) {
     return out;
 }
 
-// The label whose by-label link points at the device node named node ("sdb1").
-std::string LabelOf(const std::string& byLabelDir, const std::string& node) {
+// The name of the link in linkDir (udev's by-label or by-uuid) that points at the device node
+// named node ("sdb1"), unescaped.
+std::string LinkNameOf(const fs::path& linkDir, const std::string& node) {
     std::error_code ec;
-    for (fs::directory_iterator it(byLabelDir, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(linkDir, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path target = fs::read_symlink(it->path(), ec);
         if (!ec && target.filename() == node) {
             return UnescapeUdev(it->path().filename().string());
@@ -64,6 +65,19 @@ std::string LabelOf(const std::string& byLabelDir, const std::string& node) {
         ec.clear();
     }
     return {};
+}
+
+// The disk's folder of a block device's sysfs folder: the folder above a partition.
+fs::path DiskOf(const fs::path& node) {
+    std::error_code ec;
+    return fs::exists(node / "partition", ec) ? node.parent_path() : node;
+}
+
+// An SD card tells its serial number to a reader on the SD bus; a USB reader tells only its own.
+std::string SdCardSerial(const fs::path& node) {
+    const fs::path device = DiskOf(node) / "device";
+    return ReadSmallFile(device / "type") == "SD" ? ReadSmallFile(device / "serial")
+                                                  : std::string();
 }
 
 bool IsSystemMount(const std::string& mountPoint) {
@@ -78,9 +92,7 @@ bool IsRemovableBlockDevice(const std::string& sysfsRoot, const std::string& dev
     if (!node) {
         return false;
     }
-    std::error_code ec;
-    // A partition's disk is the folder above it.
-    const fs::path disk = fs::exists(*node / "partition", ec) ? node->parent_path() : *node;
+    const fs::path disk = DiskOf(*node);
     const std::string diskPath = disk.generic_string();
     const std::string name = disk.filename().string();
     if (name.rfind("mmcblk", 0) == 0) {
@@ -95,7 +107,7 @@ bool IsRemovableBlockDevice(const std::string& sysfsRoot, const std::string& dev
 
 std::vector<Drive> FindRemovableDrives(const std::string& sysfsRoot,
                                        const std::string& mountInfoPath,
-                                       const std::string& byLabelDir) {
+                                       const std::string& diskLinksDir) {
     std::map<std::string, Drive> drives;
     for (const MountEntry& entry : ReadMountTable(mountInfoPath)) {
         if (!OnBlockDevice(entry) || IsSystemMount(entry.mountPoint)) {
@@ -107,7 +119,10 @@ std::vector<Drive> FindRemovableDrives(const std::string& sysfsRoot,
         Drive drive;
         drive.root = entry.mountPoint.back() == '/' ? entry.mountPoint : entry.mountPoint + "/";
         if (const std::optional<fs::path> node = BlockDeviceNode(sysfsRoot, entry.device)) {
-            drive.label = LabelOf(byLabelDir, node->filename().string());
+            const std::string name = node->filename().string();
+            drive.label = LinkNameOf(fs::path(diskLinksDir) / "by-label", name);
+            drive.volumeId = LinkNameOf(fs::path(diskLinksDir) / "by-uuid", name);
+            drive.serial = SdCardSerial(*node);
             // sysfs gives every block device's size in 512-byte units, whatever its sectors.
             const std::string sectors = ReadSmallFile(*node / "size");
             if (!sectors.empty() && std::all_of(sectors.begin(), sectors.end(), ::isdigit)) {

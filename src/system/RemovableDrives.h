@@ -11,6 +11,11 @@ struct Drive {
     std::string root;         // the mount point or drive root, ending in the separator
     std::string label;        // the volume label, UTF-8; empty when it has none
     std::uint64_t bytes = 0;  // its size; 0 when unknown
+    // What tells one card from another wherever it is mounted: the file system's id (a UUID or
+    // "1A2B-3C4D", as the system shows it) and the card's serial number where the system tells
+    // (SD cards in a built-in reader); empty when unknown.
+    std::string volumeId{};
+    std::string serial{};
     friend bool operator==(const Drive&, const Drive&) = default;
 };
 

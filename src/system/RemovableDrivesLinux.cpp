@@ -1,5 +1,5 @@
 // The running system's cards on Linux: the mounted removable media, found by the shared rule in
-// the real mount table, sysfs and udev's label links.
+// the real mount table, sysfs and udev's links.
 #include "system/MountTable.h"
 #include "system/RemovableDrives.h"
 #include "system/RemovableDrivesOs.h"
@@ -11,7 +11,7 @@ EntryLayout SystemEntryLayout() {
 }
 
 std::vector<Drive> FindRemovableDrives() {
-    return FindRemovableDrives("/sys", kMountTable, "/dev/disk/by-label");
+    return FindRemovableDrives("/sys", kMountTable, "/dev/disk");
 }
 
 }  // namespace ostra

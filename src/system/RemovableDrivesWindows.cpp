@@ -2,6 +2,7 @@
 // which of them to offer, and the volume's own label and size.
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,12 +36,19 @@ std::vector<Drive> FindRemovableDrives() {
     }
     std::vector<Drive> found;
     for (const std::string& root : SelectRemovableLetters(drives)) {
-        Drive drive{root, {}, 0};
+        Drive drive;
+        drive.root = root;
         const std::wstring wide = WidePath(root);
         wchar_t label[MAX_PATH + 1] = {};
-        if (GetVolumeInformationW(wide.c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr,
+        DWORD serial = 0;
+        if (GetVolumeInformationW(wide.c_str(), label, MAX_PATH + 1, &serial, nullptr, nullptr,
                                   nullptr, 0)) {
             drive.label = Utf8FromWide(label);
+            // As "vol" and "dir" show it: 1A2B-3C4D.
+            char id[16];
+            std::snprintf(id, sizeof id, "%04lX-%04lX", static_cast<unsigned long>(serial >> 16),
+                          static_cast<unsigned long>(serial & 0xFFFF));
+            drive.volumeId = id;
         }
         ULARGE_INTEGER total{};
         if (GetDiskFreeSpaceExW(wide.c_str(), nullptr, &total, nullptr)) {

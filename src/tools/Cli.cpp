@@ -5,6 +5,7 @@
 #include "tools/Command.h"
 #include "tools/ExportCommand.h"
 #include "tools/InspectCommand.h"
+#include "tools/ProvisionCommand.h"
 #include "tools/WriteCommand.h"
 
 namespace ostra::cli {
@@ -27,6 +28,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     commands.push_back(std::make_unique<InspectCommand>());
     commands.push_back(std::make_unique<WriteCommand>());
     commands.push_back(std::make_unique<ExportCommand>());
+    commands.push_back(std::make_unique<ProvisionCommand>());
     if (args.empty()) {
         err << "ostra-card: no command given (see ostra-card --help)\n";
         return kExitUsage;

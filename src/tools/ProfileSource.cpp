@@ -1,9 +1,11 @@
 #include "tools/ProfileSource.h"
 
+#include <charconv>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
+#include "config/TextOverrides.h"
 #include "image/ProfileSetFile.h"
 #include "profile/ProfileFields.h"
 #include "system/NativePath.h"
@@ -23,6 +25,47 @@ std::string TakeValue(const std::string& command, const std::vector<std::string>
         throw UsageError{command + ": " + option + " needs a value, not the option " + value};
     }
     return value;
+}
+
+int ParseNumber(const std::string& command, const std::string& text, const std::string& what) {
+    int value = 0;
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-') {
+        ++begin;
+    }
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || ptr != end || text.empty()) {
+        throw UsageError{command + ": " + what + " is not a number: " + text};
+    }
+    return value;
+}
+
+bool TakeWriterChoice(const std::string& command, const std::vector<std::string>& args,
+                      std::size_t& i, WriterControls& controls, int& correction) {
+    const std::string& a = args[i];
+    if (a == "--firmware") {
+        controls.IncludeFirmware = true;
+    } else if (a == "--sync") {
+        controls.SynchronizeTime = true;
+    } else if (a == "--correction") {
+        const int n = ParseNumber(command, TakeValue(command, args, i), "--correction");
+        // The window's box takes digits only and the sign comes from the +/- button.
+        controls.CorrectionText = std::to_string(n < 0 ? -static_cast<long long>(n) : n);
+        controls.CorrectionPlus = n >= 0;
+        correction = n;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void WarnOfCutCorrection(int correction, std::ostream& err) {
+    if (correction > settings::kMaxCorrection || correction < -settings::kMaxCorrection) {
+        const int written = correction < 0 ? -settings::kMaxCorrection : settings::kMaxCorrection;
+        err << "ostra-card: --correction " << correction << " is more than "
+            << settings::kMaxCorrection << " either way: " << written << " is written\n";
+    }
 }
 
 std::string ProfileSource::Absolute(const std::string& path) {
@@ -76,6 +119,18 @@ bool LoadProfiles(FileSystem& files, const ProfileSource& source, ProfileTable& 
         return false;
     }
     err << "; they hold the built-in profiles\n";
+    return true;
+}
+
+bool LoadWriteRequest(FileSystem& files, const ProfileSource& source, WriteRequest& request,
+                      Notifier& notifier, std::ostream& err) {
+    ProfileNames names;
+    if (!LoadProfiles(files, source, request.table, names, notifier, err)) {
+        return false;
+    }
+    request.startupDir = source.startupDir;
+    NoTextTarget noWindow;
+    ApplyTextOverrides(source.startupDir + kConfigFile, true, noWindow, request.settings);
     return true;
 }
 

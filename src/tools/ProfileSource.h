@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/Notifier.h"
+#include "image/CardWriter.h"
 #include "profile/ProfileSetJson.h"
 #include "system/FileSystem.h"
 
@@ -26,6 +27,18 @@ class StreamNotifier : public Notifier {
 // would otherwise make "--card" a file name). command names the subcommand in the message.
 std::string TakeValue(const std::string& command, const std::vector<std::string>& args,
                       std::size_t& i);
+
+// A decimal number with an optional sign ("+5" included); what names it in the message.
+int ParseNumber(const std::string& command, const std::string& text, const std::string& what);
+
+// The window's choices beside the profiles, as options: --firmware, --sync, --correction N
+// (kept in correction as given). False when args[i] is none of them.
+bool TakeWriterChoice(const std::string& command, const std::vector<std::string>& args,
+                      std::size_t& i, WriterControls& controls, int& correction);
+
+// The recorder's rule cuts a correction beyond a minute, as the window does; the command line
+// says so on err.
+void WarnOfCutCorrection(int correction, std::ostream& err);
 
 // Where a command finds its profiles: the start-up folder (by --startup-dir, or the window's
 // rule: the working directory when it holds the recorder's files, else the per-user folder)
@@ -49,5 +62,10 @@ ProfileSource ResolveProfileSource(const std::string& command, const std::string
 // nothing may be done with them.
 bool LoadProfiles(FileSystem& files, const ProfileSource& source, ProfileTable& table,
                   ProfileNames& names, Notifier& notifier, std::ostream& err);
+
+// What a write from the source shares with the window's: the profiles (LoadProfiles), the
+// start-up folder and config.ini's settings, in request. False (said on err) as LoadProfiles.
+bool LoadWriteRequest(FileSystem& files, const ProfileSource& source, WriteRequest& request,
+                      Notifier& notifier, std::ostream& err);
 
 }  // namespace ostra::cli

@@ -1,6 +1,5 @@
 #include "tools/WriteCommand.h"
 
-#include <charconv>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -48,21 +47,6 @@ struct WriteOptions {
     int correction = 0;
 };
 
-// A decimal number with an optional sign ("+5" included).
-int ParseNumber(const std::string& text, const std::string& what) {
-    int value = 0;
-    const char* begin = text.data();
-    const char* end = text.data() + text.size();
-    if (text.size() > 1 && text[0] == '+' && text[1] != '-') {
-        ++begin;
-    }
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end || text.empty()) {
-        throw UsageError{"write: " + what + " is not a number: " + text};
-    }
-    return value;
-}
-
 // "YYYY-MM-DD" or "HH:MM:SS": digits only, each part of its fixed width and within its range.
 std::array<int, 3> ParseTriple(const std::string& text, char separator, const std::string& what,
                                const std::array<std::pair<int, int>, 3>& ranges) {
@@ -79,7 +63,7 @@ std::array<int, 3> ParseTriple(const std::string& text, char separator, const st
             throw UsageError{"write: " + what + " must look like " +
                              (date ? "YYYY-MM-DD" : "HH:MM:SS") + ": " + text};
         }
-        parts[i] = ParseNumber(part, what);
+        parts[i] = ParseNumber("write", part, what);
         if (parts[i] < ranges[i].first || parts[i] > ranges[i].second) {
             throw UsageError{"write: " + what + " out of range: " + text};
         }
@@ -94,16 +78,13 @@ int DaysInMonth(int year, int month) {
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-ClockFields LocalNow() {
-    const std::tm local = LocalTimeNow();
-    return ClockFields{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                       local.tm_hour,        local.tm_min,     local.tm_sec};
-}
-
 WriteOptions Parse(const std::vector<std::string>& args) {
     WriteOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (TakeWriterChoice("write", args, i, o.controls, o.correction)) {
+            continue;
+        }
         if (a == "--startup-dir") {
             o.startupDir = TakeValue("write", args, i);
         } else if (a == "--out") {
@@ -114,16 +95,6 @@ WriteOptions Parse(const std::vector<std::string>& args) {
             o.card = true;
         } else if (a == "--eject") {
             o.eject = true;
-        } else if (a == "--firmware") {
-            o.controls.IncludeFirmware = true;
-        } else if (a == "--sync") {
-            o.controls.SynchronizeTime = true;
-        } else if (a == "--correction") {
-            const int n = ParseNumber(TakeValue("write", args, i), "--correction");
-            // The window's box takes digits only and the sign comes from the +/- button.
-            o.controls.CorrectionText = std::to_string(n < 0 ? -static_cast<long long>(n) : n);
-            o.controls.CorrectionPlus = n >= 0;
-            o.correction = n;
         } else if (a == "--date") {
             const std::string text = TakeValue("write", args, i);
             const auto d = ParseTriple(text, '-', "--date", {{{1970, 3000}, {1, 12}, {1, 31}}});
@@ -148,19 +119,9 @@ WriteOptions Parse(const std::vector<std::string>& args) {
     return o;
 }
 
-// The recorder's rule cuts a correction beyond a minute, as the window does; the command line
-// says so.
-void WarnOfCutCorrection(int correction, std::ostream& err) {
-    if (correction > settings::kMaxCorrection || correction < -settings::kMaxCorrection) {
-        const int written = correction < 0 ? -settings::kMaxCorrection : settings::kMaxCorrection;
-        err << "ostra-card: --correction " << correction << " is more than "
-            << settings::kMaxCorrection << " either way: " << written << " is written\n";
-    }
-}
-
 // The recorder's clock: now, with what --date and --time set.
 ClockFields ClockFor(const WriteOptions& o) {
-    ClockFields clock = LocalNow();
+    ClockFields clock = ClockFieldsOf(LocalTimeNow());
     if (o.date) {
         clock.year = o.date->year;
         clock.month = o.date->month;
@@ -201,19 +162,15 @@ int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
     StreamNotifier notifier(err);
     NativeFileSystem files;
     try {
-        ProfileTable table;
-        ProfileNames names;
-        if (!LoadProfiles(files, source, table, names, notifier, err)) {
+        WriteRequest request;
+        if (!LoadWriteRequest(files, source, request, notifier, err)) {
             return kExitFailed;
         }
-        NoTextTarget noWindow;
-        InterfaceSettings settings;
-        ApplyTextOverrides(source.startupDir + kConfigFile, true, noWindow, settings);
-
-        const WriteOutcome outcome =
-            WriteCardImage(WriteRequest{table, ClockFor(o), o.controls, o.card, outPath,
-                                        source.startupDir, settings},
-                           files);
+        request.clock = ClockFor(o);
+        request.controls = o.controls;
+        request.forCard = o.card;
+        request.path = outPath;
+        const WriteOutcome outcome = WriteCardImage(request, files);
         ShowMessages(outcome.messages, notifier);
         if (outcome.failure) {
             throw *outcome.failure;
@@ -222,7 +179,7 @@ int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
             return kExitFailed;
         }
         if (o.card) {
-            ShowCardWritten(settings, true, notifier,
+            ShowCardWritten(request.settings, true, notifier,
                             o.eject ? EjectWrittenCard(outPath, err) : std::string());
         }
     } catch (const IoError& error) {

@@ -420,7 +420,7 @@ void MainDialog::OnInitCard() {
         return;
     }
     writingTo_ = drive.toByteArray().toStdString();
-    const std::string path = writingTo_ + "record.bin";
+    const std::string path = writingTo_ + kCardImageFile;
     if (!services_.dialogs->AskYesNo(settings_.Messages.Warning1)) {
         return;
     }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "support/TempDir.h"
 #include "system/CardEject.h"
@@ -65,13 +66,15 @@ class FakeSysfs {
     void AddDisk(const std::string& device, const std::string& busPath, const std::string& disk,
                  const std::string& partition, const std::string& removable,
                  const std::string& mmcType = "", const std::string& label = "",
-                 std::uint64_t sectors = 0) {
+                 std::uint64_t sectors = 0, const std::string& uuid = "",
+                 const std::string& serial = "") {
         const fs::path diskDir = root.Path() / "devices" / busPath / "block" / disk;
         fs::create_directories(diskDir);
         test::WriteText((diskDir / "removable").string(), removable + "\n");
         if (!mmcType.empty()) {
             fs::create_directories(diskDir / "device");
             test::WriteText((diskDir / "device" / "type").string(), mmcType + "\n");
+            test::WriteText((diskDir / "device" / "serial").string(), serial + "\n");
         }
         fs::path node = diskDir;
         if (!partition.empty()) {
@@ -84,11 +87,14 @@ class FakeSysfs {
         if (sectors != 0) {
             test::WriteText((node / "size").string(), std::to_string(sectors) + "\n");
         }
-        // udev's link: the label (\x20 for a space) pointing at the device node.
-        fs::create_directories(root.Path() / "by-label");
-        if (!label.empty()) {
-            fs::create_symlink("../../" + node.filename().string(),
-                               root.Path() / "by-label" / label);
+        // udev's links: the label (\x20 for a space) and the id, pointing at the device node.
+        for (const auto& [kind, name] :
+             {std::pair{"by-label", label}, std::pair{"by-uuid", uuid}}) {
+            fs::create_directories(root.Path() / "disk" / kind);
+            if (!name.empty()) {
+                fs::create_symlink("../../" + node.filename().string(),
+                                   root.Path() / "disk" / kind / name);
+            }
         }
     }
     test::TempDir root;
@@ -98,10 +104,12 @@ TEST(RemovableDrives, WhichMountsAreCards) {
     FakeSysfs sys;
     sys.AddDisk("8:0", "pci0000:00/ata1", "sda", "", "0");
     sys.AddDisk("8:2", "pci0000:00/ata1", "sda", "sda2", "0");
-    sys.AddDisk("8:17", "pci0000:00/usb1/1-1/host6", "sdb", "sdb1", "1", "", "SDCARD", 15523840);
+    sys.AddDisk("8:17", "pci0000:00/usb1/1-1/host6", "sdb", "sdb1", "1", "", "SDCARD", 15523840,
+                "1A2B-3C4D");
     sys.AddDisk("8:33", "pci0000:00/usb2/2-1/host7", "sdc", "sdc1", "0", "", "MY\\x20CARD",
                 62333952);  // USB reader
-    sys.AddDisk("179:1", "platform/mmc0", "mmcblk0", "mmcblk0p1", "0", "SD");
+    sys.AddDisk("179:1", "platform/mmc0", "mmcblk0", "mmcblk0p1", "0", "SD", "", 0,
+                "0c9e1d2f-77aa-4b1e-9d51-3f0a6c2b8e11", "0x9a3b0c21");
     sys.AddDisk("179:9", "platform/mmc1", "mmcblk1", "mmcblk1p1", "0", "MMC");  // eMMC
     sys.AddDisk("8:49", "pci0000:00/ata2", "sdd", "sdd1", "1");  // removable, on SATA
     const std::string mountinfo =
@@ -116,11 +124,14 @@ TEST(RemovableDrives, WhichMountsAreCards) {
         "36 21 8:99 / /mnt/gone rw - vfat /dev/sdz1 rw\n";
     test::WriteText(sys.root.File("mountinfo"), mountinfo);
     const auto drives =
-        FindRemovableDrives(sys.root.Text(), sys.root.File("mountinfo"), sys.root.File("by-label"));
-    EXPECT_EQ(drives, (std::vector<Drive>{{"/media/user/CARD/", "SDCARD", 15523840ULL * 512},
-                                          {"/media/user/MY CARD/", "MY CARD", 62333952ULL * 512},
-                                          {"/mnt/bay/", "", 0},
-                                          {"/run/media/sd/", "", 0}}));
+        FindRemovableDrives(sys.root.Text(), sys.root.File("mountinfo"), sys.root.File("disk"));
+    EXPECT_EQ(
+        drives,
+        (std::vector<Drive>{
+            {"/media/user/CARD/", "SDCARD", 15523840ULL * 512, "1A2B-3C4D", ""},
+            {"/media/user/MY CARD/", "MY CARD", 62333952ULL * 512, "", ""},
+            {"/mnt/bay/", "", 0, "", ""},
+            {"/run/media/sd/", "", 0, "0c9e1d2f-77aa-4b1e-9d51-3f0a6c2b8e11", "0x9a3b0c21"}}));
     EXPECT_EQ(DriveEntryText(drives[0]), "SDCARD \u00B7 7.4 GB \u00B7 /media/user/CARD/");
 }
 
@@ -140,8 +151,8 @@ TEST(RemovableDrives, SystemOnARemovableDiskIsNoCard) {
     mountinfo += "60 40 8:17 / /media/user/CARD rw - vfat /dev/sdb1 rw\n";
     test::WriteText(sys.root.File("mountinfo"), mountinfo);
     EXPECT_EQ(
-        FindRemovableDrives(sys.root.Text(), sys.root.File("mountinfo"), sys.root.File("by-label")),
-        (std::vector<Drive>{{"/media/user/CARD/", "", 0}}));
+        FindRemovableDrives(sys.root.Text(), sys.root.File("mountinfo"), sys.root.File("disk")),
+        (std::vector<Drive>{{"/media/user/CARD/", "", 0, "", ""}}));
 }
 
 // The eject finds the block device under a card's mount point; anything else is no disk.

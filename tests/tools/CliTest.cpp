@@ -440,15 +440,39 @@ TEST_F(CliTest, FailedWriteAndUsageErrors) {
         {"write", "--startup-dir", "d", "--out", "x", "--time", "+1:+2:+3"},
         {"write", "--startup-dir", "d", "--out", "x", "--time", "1:02:03"},
         {"write", "--startup-dir", "d", "--out", "x", "--time", "01:02"},
+        {"provision", "--startup-dir", "d", "--log", "l.csv"},
+        {"provision", "--startup-dir", "d", "--count", "3"},
+        {"provision", "--startup-dir", "d", "--count", "0", "--log", "l.csv"},
+        {"provision", "--startup-dir", "d", "--count", "x", "--log", "l.csv"},
+        {"provision", "--startup-dir", "d", "--count", "3", "--log", "l.csv", "--card"},
     };
     for (const auto& args : usage) {
         CliRun run = Cli(args);
         EXPECT_EQ(run.status, 2) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
+    // A run refuses to start, before it waits for any card, when an input or the log is not
+    // usable; nothing is left behind.
+    const std::string log = dir.File("cards.csv");
+    CliRun noFlow = Cli({"provision", "--startup-dir", dir.Text(), "--count", "1", "--log", log});
+    EXPECT_EQ(noFlow.status, 1);
+    EXPECT_NE(noFlow.err.find("Error load system file " + dir.File("SecFlow.bin")),
+              std::string::npos);
+    test::WriteBytes(dir.File("SecFlow.bin"), test::SystemFileBytes(2));
+    CliRun noFirmware =
+        Cli({"provision", "--startup-dir", dir.Text(), "--count", "1", "--log", log, "--firmware"});
+    EXPECT_EQ(noFirmware.status, 1);
+    EXPECT_NE(noFirmware.err.find(dir.File("v.txt")), std::string::npos) << noFirmware.err;
+    CliRun noLog = Cli({"provision", "--startup-dir", dir.Text(), "--count", "1", "--log",
+                        dir.File("no/such/folder.csv")});
+    EXPECT_EQ(noLog.status, 1);
+    EXPECT_NE(noLog.err.find(dir.File("no/such/folder.csv")), std::string::npos) << noLog.err;
+    EXPECT_FALSE(std::filesystem::exists(log));
+
     CliRun help = Cli({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("inspect FILE [--json]"), std::string::npos);
+    EXPECT_NE(help.out.find("provision --count N --log FILE"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+#include "image/CardRun.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace ostra {
+
+namespace {
+
+// What a card is known by across being put in again; empty when the system tells nothing.
+std::string IdentityOf(const Drive& drive) {
+    if (drive.volumeId.empty() && drive.serial.empty()) {
+        return {};
+    }
+    return drive.volumeId + "\n" + drive.serial;
+}
+
+std::string MessagesText(const std::vector<UserMessage>& messages) {
+    std::string text;
+    for (const UserMessage& message : messages) {
+        text += (text.empty() ? "" : " ") + message.text + message.path;
+    }
+    return text;
+}
+
+void Eject(const CardJob& job, CardRecord& record) {
+    const EjectOutcome outcome = job.eject(record.drive.root);
+    record.ejected = outcome.ejected;
+    if (!outcome.ejected) {
+        record.ejectProblem = EjectFailedMessage(outcome);
+    }
+}
+
+}  // namespace
+
+std::string ClockText(const ClockFields& clock) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", clock.year, clock.month,
+                  clock.day, clock.hour, clock.minute, clock.second);
+    return text;
+}
+
+CardRecord WriteOneCard(const CardJob& job, const Drive& card, FileSystem& files,
+                        const WriteProgress& progress) {
+    CardRecord record;
+    record.drive = card;
+    WriteRequest request = job.request;
+    request.forCard = true;
+    request.path = card.root + kCardImageFile;
+    request.clock = job.now();
+    record.started = request.clock;
+    const WriteOutcome outcome = WriteCardImage(request, files, progress);
+    record.messages = MessagesText(outcome.messages);
+    if (outcome.written) {
+        record.result = CardResult::Written;
+        record.clock = request.clock;
+        record.profileDigest = outcome.profileDigest;
+        record.firmwareVersion = outcome.firmwareVersion;
+    } else {
+        record.result = CardResult::Failed;
+        if (outcome.failure) {
+            record.messages +=
+                (record.messages.empty() ? "" : " ") + std::string(outcome.failure->what());
+        }
+    }
+    // A failed card is made safe to pull out as well; one that was pulled says so here.
+    Eject(job, record);
+    return record;
+}
+
+CardRecord SkipCard(const CardJob& job, const Drive& card) {
+    CardRecord record;
+    record.drive = card;
+    record.result = CardResult::Skipped;
+    record.started = job.now();
+    record.messages = "already written";
+    Eject(job, record);
+    return record;
+}
+
+CardRun::CardRun(const std::vector<Drive>& present, std::size_t target) : target_(target) {
+    for (const Drive& drive : present) {
+        mounted_.insert(drive.root);
+    }
+}
+
+std::vector<CardRun::Arrival> CardRun::Update(const std::vector<Drive>& now) {
+    std::vector<Arrival> arrivals;
+    std::set<std::string> mounted;
+    for (const Drive& drive : now) {
+        mounted.insert(drive.root);
+        // A card that arrives once the target is met is not taken, now or later.
+        if (mounted_.count(drive.root) != 0 || TargetReached()) {
+            continue;
+        }
+        const std::string id = IdentityOf(drive);
+        arrivals.push_back({drive, !id.empty() && writtenIds_.count(id) != 0});
+    }
+    mounted_ = std::move(mounted);
+    return arrivals;
+}
+
+void CardRun::Record(const CardRecord& record) {
+    switch (record.result) {
+        case CardResult::Written:
+            ++written_;
+            if (const std::string id = IdentityOf(record.drive); !id.empty()) {
+                writtenIds_.insert(id);
+            }
+            break;
+        case CardResult::Failed:
+            ++failed_;
+            break;
+        case CardResult::Skipped:
+            ++skipped_;
+            break;
+    }
+}
+
+std::string CardRun::CountText() const {
+    std::string text = std::to_string(written_) + " written";
+    if (target_ != 0) {
+        text += " of " + std::to_string(target_);
+    }
+    text += ", " + std::to_string(failed_) + " failed";
+    if (skipped_ != 0) {
+        text += ", " + std::to_string(skipped_) + " skipped";
+    }
+    return text;
+}
+
+}  // namespace ostra

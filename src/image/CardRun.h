@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "image/CardWriter.h"
+#include "system/CardEject.h"
+#include "system/RemovableDrives.h"
+
+namespace ostra {
+
+// A run of many cards: every card put in after the start is written with the same profiles and
+// choices, read back and ejected, each with the computer's clock at its own write. The window's
+// dialog and `ostra-card provision` share these rules; each runs the cards' work on threads of
+// its own and keeps one log.
+
+enum class CardResult { Written, Failed, Skipped };
+
+// What became of one card: a row of the list and of the log.
+struct CardRecord {
+    Drive drive;
+    CardResult result = CardResult::Failed;
+    ClockFields started;  // the computer's clock when the card's turn came
+    // What the write had to say, in the words the user would have been shown: why it failed or
+    // was skipped, or what a written card's profiles needed changed.
+    std::string messages;
+    // Written only: the clock in the image, the digest of the profile set in it (as
+    // WriteOutcome has it) and, with the firmware, its version.
+    ClockFields clock;
+    std::string profileDigest;
+    std::string firmwareVersion;
+    // Whether the card was ejected, or why not (EjectFailedMessage); empty when not tried.
+    bool ejected = false;
+    std::string ejectProblem;
+};
+
+// What every card of a run shares, and how the run reaches the computer's clock and the eject.
+struct CardJob {
+    // The table, controls, start-up folder and settings; path and clock are the card's own.
+    WriteRequest request;
+    std::function<ClockFields()> now;
+    std::function<EjectOutcome(const std::string& root)> eject;
+};
+
+// Writes kCardImageFile at the card's root with the clock of this moment, reads it back and
+// ejects the card. Runs on a thread of its own: it touches nothing but the card and its inputs.
+CardRecord WriteOneCard(const CardJob& job, const Drive& card, FileSystem& files,
+                        const WriteProgress& progress = {});
+// A card written earlier in this run is only ejected.
+CardRecord SkipCard(const CardJob& job, const Drive& card);
+
+// Which cards a run takes, and how far it has come. Cards are told apart by their root while
+// they are mounted, and by their volume id (and serial, where the system tells) across being
+// taken out and put back.
+class CardRun {
+  public:
+    // present: the cards that were there at the start; they are never taken. target: the
+    // number of cards to write; 0 for no end.
+    CardRun(const std::vector<Drive>& present, std::size_t target);
+
+    struct Arrival {
+        Drive drive;
+        bool alreadyWritten = false;  // written earlier in this run: to be skipped
+    };
+    // The cards in now that were not there the last time, in the order of now. A card taken out
+    // and put back arrives again.
+    std::vector<Arrival> Update(const std::vector<Drive>& now);
+    // A card's work has ended.
+    void Record(const CardRecord& record);
+
+    std::size_t Written() const { return written_; }
+    std::size_t Failed() const { return failed_; }
+    std::size_t Skipped() const { return skipped_; }
+    std::size_t Target() const { return target_; }
+    // True once the target is met: no new card is taken, while those on their way finish.
+    bool TargetReached() const { return target_ != 0 && written_ >= target_; }
+    // "7 written, 1 failed", with skipped cards and the target when there are any.
+    std::string CountText() const;
+
+  private:
+    std::set<std::string> mounted_;
+    std::set<std::string> writtenIds_;
+    std::size_t target_ = 0;
+    std::size_t written_ = 0;
+    std::size_t failed_ = 0;
+    std::size_t skipped_ = 0;
+};
+
+// "2026-12-17 13:45:02"
+std::string ClockText(const ClockFields& clock);
+
+}  // namespace ostra

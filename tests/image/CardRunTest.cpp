@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image/CardLog.h"
+#include "image/CardRun.h"
+#include "image/Sha256.h"
+#include "support/WriterFixture.h"
+#include "system/IoError.h"
+
+namespace ostra::test {
+
+namespace {
+
+Drive Card(const std::string& root, const std::string& id = "", const std::string& serial = "") {
+    Drive drive;
+    drive.root = root;
+    drive.label = "CARD";
+    drive.bytes = 1 << 20;
+    drive.volumeId = id;
+    drive.serial = serial;
+    return drive;
+}
+
+CardRecord Ended(const Drive& drive, CardResult result) {
+    CardRecord record;
+    record.drive = drive;
+    record.result = result;
+    return record;
+}
+
+std::vector<std::string> Roots(const std::vector<CardRun::Arrival>& arrivals) {
+    std::vector<std::string> roots;
+    for (const CardRun::Arrival& arrival : arrivals) {
+        roots.push_back(arrival.drive.root + (arrival.alreadyWritten ? " again" : ""));
+    }
+    return roots;
+}
+
+std::string Text(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = ReadBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+}  // namespace
+
+TEST(Sha256, KnownDigests) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        // 56 bytes: the length no longer fits the first block.
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000, 'a'),
+         "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3"},
+    };
+    for (const auto& [text, hex] : cases) {
+        Sha256 digest;
+        digest.Add(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        EXPECT_EQ(digest.Hex(), hex) << text.size();
+    }
+}
+
+// Only cards put in after the start are taken; one put back after its write is only ejected,
+// by its volume id (with the serial, where there is one) wherever it is mounted.
+TEST(CardRun, WhichCardsAreTaken) {
+    CardRun run({Card("/media/old/", "OLD-0001")}, 0);
+    EXPECT_EQ(Roots(run.Update({Card("/media/old/", "OLD-0001")})), std::vector<std::string>{});
+    const Drive a = Card("/media/A/", "AAAA-0001");
+    const Drive b = Card("/media/B/", "BBBB-0002", "0x51");
+    EXPECT_EQ(Roots(run.Update({Card("/media/old/", "OLD-0001"), a, b})),
+              (std::vector<std::string>{"/media/A/", "/media/B/"}));
+    // Still there while written: not taken twice.
+    EXPECT_EQ(Roots(run.Update({a, b})), std::vector<std::string>{});
+    run.Record(Ended(a, CardResult::Written));
+    run.Record(Ended(b, CardResult::Failed));
+    EXPECT_EQ(Roots(run.Update({})), std::vector<std::string>{});
+    // A back at another mount point: skipped; B failed, so it is written again; a card with
+    // B's volume id but another serial is another card; one with no id is always written.
+    EXPECT_EQ(
+        Roots(run.Update({Card("/media/A1/", "AAAA-0001"), Card("/media/B/", "BBBB-0002", "0x51"),
+                          Card("/media/C/", "BBBB-0002", "0x52"), Card("/media/D/")})),
+        (std::vector<std::string>{"/media/A1/ again", "/media/B/", "/media/C/", "/media/D/"}));
+    // The card that was there at the start, taken out and put back, is new.
+    EXPECT_EQ(Roots(run.Update({Card("/media/old/", "OLD-0001")})),
+              std::vector<std::string>{"/media/old/"});
+}
+
+TEST(CardRun, TargetAndCount) {
+    CardRun run({}, 2);
+    EXPECT_EQ(run.CountText(), "0 written of 2, 0 failed");
+    const auto arrivals = run.Update({Card("/a/", "1"), Card("/b/", "2"), Card("/c/", "3")});
+    ASSERT_EQ(arrivals.size(), 3U);
+    run.Record(Ended(arrivals[0].drive, CardResult::Written));
+    run.Record(Ended(arrivals[1].drive, CardResult::Failed));
+    run.Record(Ended(arrivals[2].drive, CardResult::Skipped));
+    EXPECT_FALSE(run.TargetReached());
+    run.Record(Ended(Card("/d/", "4"), CardResult::Written));
+    EXPECT_TRUE(run.TargetReached());
+    EXPECT_EQ(run.CountText(), "2 written of 2, 1 failed, 1 skipped");
+    // Once the target is met no card is taken.
+    EXPECT_TRUE(run.Update({Card("/e/", "5")}).empty());
+}
+
+TEST(CardLog, RowsAreCsvAndTextFromCardsCannotBecomeFormulas) {
+    CardRecord record = Ended(Card("/media/a,b \"x\"/", "1A2B-3C4D"), CardResult::Written);
+    record.drive.label = "=HYPERLINK(\"x\")";
+    record.started = {2026, 12, 17, 9, 5, 7};
+    record.clock = {2026, 12, 17, 9, 5, 7};
+    record.profileDigest = std::string(64, 'f');
+    record.firmwareVersion = "1.3.3";
+    record.ejected = true;
+    EXPECT_EQ(CardLogRow(record),
+              "2026-12-17 09:05:07,\"'=HYPERLINK(\"\"x\"\")\",1A2B-3C4D,1048576,"
+              "\"/media/a,b \"\"x\"\"/\"," +
+                  std::string(64, 'f') + ",1.3.3,2026-12-17 09:05:07,written,,ejected\r\n");
+    CardRecord failed = Ended(Card("/m/"), CardResult::Failed);
+    failed.started = {2026, 1, 2, 3, 4, 5};
+    failed.messages = "File error: /m/record.bin: Input/output error";
+    failed.ejectProblem = "The card was not found.";
+    EXPECT_EQ(CardLogRow(failed),
+              "2026-01-02 03:04:05,CARD,,1048576,/m/,,,,failed,"
+              "File error: /m/record.bin: Input/output error,"
+              "not ejected: The card was not found.\r\n");
+}
+
+// A new log starts with its header; an existing one is added to, its last line ended first;
+// what is no file is refused without being touched.
+TEST(CardLog, AddsToWhatIsThere) {
+    TempDir dir;
+    const std::string bom = "\xEF\xBB\xBF";
+    const CardRecord row = Ended(Card("/m/"), CardResult::Skipped);
+    {
+        CardLog log(dir.File("new.csv"));
+        log.Add(row);
+    }
+    EXPECT_EQ(Text(dir.File("new.csv")), bom + CardLogHeader() + CardLogRow(row));
+    WriteText(dir.File("old.csv"), "kept,row");
+    {
+        CardLog log(dir.File("old.csv"));
+        log.Add(row);
+    }
+    EXPECT_EQ(Text(dir.File("old.csv")), "kept,row\r\n" + CardLogRow(row));
+    std::filesystem::create_directory(dir.File("folder.csv"));
+    EXPECT_THROW(CardLog(dir.File("folder.csv")), IoError);
+    EXPECT_THROW(CardLog(dir.File("missing/x.csv")), IoError);
+    EXPECT_EQ(DefaultCardLogPath("/home/ann/", {2026, 3, 4, 0, 0, 0}),
+              "/home/ann/cards-2026-03-04.csv");
+}
+
+class CardJobTest : public WriterTest {
+  protected:
+    CardJob Job() {
+        CardJob job;
+        job.request = Request("", true);
+        job.now = [this] { return host.clock; };
+        job.eject = [this](const std::string& root) {
+            ejected.push_back(root);
+            return ejectAnswer;
+        };
+        return job;
+    }
+    std::vector<std::string> ejected;
+    EjectOutcome ejectAnswer = EjectOutcome::Done();
+};
+
+// Each card gets the clock of its own write, the image a card write makes, and is ejected.
+TEST_F(CardJobTest, WritesWithTheClockOfItsTurnAndEjects) {
+    WriteText(startup.File("v.txt"), "Major=1\r\nMinor=3\r\nBuild=3\r\n");
+    WriteBytes(startup.File("m.bin"), std::vector<std::uint8_t>(700, 1));
+    WriteBytes(startup.File("c.bin"), std::vector<std::uint8_t>(10, 2));
+    host.controls.IncludeFirmware = true;
+    const CardJob job = Job();
+    EXPECT_TRUE(CheckWriteInputs(job.request, files).empty());
+    const Drive card = Card(out.File(""), "1A2B-3C4D");
+    host.clock = {2026, 12, 17, 10, 0, 1};
+    const CardRecord record = WriteOneCard(job, card, files);
+    EXPECT_EQ(record.result, CardResult::Written);
+    EXPECT_EQ(record.clock, host.clock);
+    EXPECT_EQ(record.firmwareVersion, "1.3.3");
+    // The digest is that of the image's eight records, as sha256sum would give it.
+    const std::vector<std::uint8_t> image = ReadBytes(out.File("record.bin"));
+    Sha256 records;
+    for (std::size_t slot = 0; slot < kProfileCount; ++slot) {
+        records.Add(image.data() + (kFirstProfileSector + slot) * kSectorSize, kRecordBytes);
+    }
+    EXPECT_EQ(record.profileDigest, records.Hex());
+    EXPECT_EQ(ejected, std::vector<std::string>{card.root});
+    EXPECT_TRUE(record.ejected);
+
+    // The same bytes as a single write with that clock.
+    const std::string single = out.File("single.bin");
+    ASSERT_TRUE(Write(single, true));
+    EXPECT_EQ(ReadBytes(out.File("record.bin")), ReadBytes(single));
+}
+
+// A card that breaks off mid-write is a failed card with the system's reason; it is still
+// ejected where it can be, and an eject that fails says why.
+TEST_F(CardJobTest, FailedWriteAndFailedEject) {
+    files.failWriteNumber = 3;
+    ejectAnswer = EjectOutcome::Failed("gone", EjectFailure::Other);
+    const CardRecord record = WriteOneCard(Job(), Card(out.File("")), files);
+    EXPECT_EQ(record.result, CardResult::Failed);
+    EXPECT_NE(record.messages.find("record.bin"), std::string::npos) << record.messages;
+    EXPECT_FALSE(record.ejected);
+    EXPECT_EQ(record.ejectProblem, EjectFailedMessage(ejectAnswer));
+    EXPECT_TRUE(record.profileDigest.empty());
+}
+
+// The inputs are checked once, before any card: what is missing is said as a write would.
+TEST_F(CardJobTest, InputsCheckedBeforeTheRun) {
+    host.controls.IncludeFirmware = true;
+    EXPECT_EQ(
+        CheckWriteInputs(Job().request, files),
+        (std::vector<UserMessage>{{settings.Messages.Warning3, startup.File("v.txt"), true}}));
+    WriteText(startup.File("v.txt"), "Major=1\r\nMinor=3\r\nBuild=3\r\n");
+    EXPECT_EQ(
+        CheckWriteInputs(Job().request, files),
+        (std::vector<UserMessage>{{settings.Messages.Warning3, startup.File("m.bin"), true}}));
+    std::filesystem::remove(startup.File("SecFlow.bin"));
+    host.controls.IncludeFirmware = false;
+    EXPECT_EQ(CheckWriteInputs(Job().request, files),
+              (std::vector<UserMessage>{
+                  {settings.Messages.Warning3, startup.File("SecFlow.bin"), true}}));
+    EXPECT_FALSE(std::filesystem::exists(out.File("record.bin")));
+}
+
+}  // namespace ostra::test
