@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "config/TextEncoding.h"
+
 namespace ostra {
 
 namespace {
@@ -15,10 +17,16 @@ std::string IdentityOf(const Drive& drive) {
     return drive.volumeId + "\n" + drive.serial;
 }
 
+// The messages as one UTF-8 text, for a row and a log: a text from config.ini may be in the
+// recorder's code page, and a path follows its text after a space.
 std::string MessagesText(const std::vector<UserMessage>& messages) {
     std::string text;
     for (const UserMessage& message : messages) {
-        text += (text.empty() ? "" : " ") + message.text + message.path;
+        std::string said = TextAsUtf8(message.text);
+        if (message.namesFile && !said.empty() && said.back() != ' ' && said.back() != '\n') {
+            said += ' ';
+        }
+        text += (text.empty() ? "" : " ") + said + message.path;
     }
     return text;
 }

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QEventLoop>
 #include <QFrame>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include <QTabBar>
 #include <QThread>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include "config/TextOverrides.h"
 #include "dialogs/MainDialogIds.h"
@@ -31,11 +33,13 @@
 #include "platform/MountWatcher.h"
 #include "profile/ProfileFields.h"
 #include "system/IoError.h"
+#include "system/LocalClock.h"
 #include "system/NativeFileSystem.h"
 #include "system/RemovableDrives.h"
 #include "system/StartupFolder.h"
 #include "ui/AboutDialog.h"
 #include "ui/AppIcon.h"
+#include "ui/CardRunDialog.h"
 #include "ui/DropDownList.h"
 #include "ui/HeardToggle.h"
 #include "ui/ProfilePage.h"
@@ -47,6 +51,11 @@ namespace {
 
 using namespace main_dialog;
 constexpr const char* kEmptyDriveList = "Empty";
+// The window's menu beside About: the run of many cards, and the clock back on the computer's.
+const QString kCardRunText = QStringLiteral("Write every card put in\u2026");
+const QString kClockNowText = QStringLiteral("Set the clock to now");
+const QKeySequence kCardRunKey(Qt::CTRL | Qt::Key_E);
+const QKeySequence kClockNowKey(Qt::CTRL | Qt::Key_T);
 // The file dialogs' filter for a profile set in text form.
 constexpr const char* kProfileSetFilter = "Profile set (*.json)";
 // Where the profile page lies in the tab control: below the tab row, inside its frame.
@@ -103,6 +112,9 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
     if (!services_.eject) {
         services_.eject = [](const std::string& root) { return EjectCard(root); };
     }
+    if (!services_.now) {
+        services_.now = [] { return ClockFieldsOf(LocalTimeNow()); };
+    }
     // Taken once: later file dialogs and writes do not move it.
     startupDir_ = services_.startupDir.empty()
                       ? ChooseStartupFolder(std::nullopt).value_or(std::string())
@@ -126,7 +138,7 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
     connect(Controls().Get<DropDownList>(kDriveList), &DropDownList::aboutToShowPopup, this,
             &MainDialog::RefreshDriveList);
     if (!kHasSystemMenu) {
-        // No system menu to extend: the same entry on a right-click and on F1.
+        // No system menu to extend: the same entries on a right-click, and About on F1.
         setContextMenuPolicy(Qt::CustomContextMenu);
         connect(this, &QWidget::customContextMenuRequested, this, &MainDialog::ShowContextMenu);
         auto* about = new QShortcut(QKeySequence::HelpContents, this);
@@ -136,6 +148,21 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
             }
         });
     }
+    AddToSystemMenu(this, {{kCardRunCommand, kCardRunText}, {kClockNowCommand, kClockNowText}});
+    connect(new QShortcut(kCardRunKey, this), &QShortcut::activated, this,
+            &MainDialog::OpenCardRun);
+    connect(new QShortcut(kClockNowKey, this), &QShortcut::activated, this,
+            &MainDialog::ClockToNow);
+
+    // The clock follows the computer's until the user sets it.
+    for (int id : {kTime, kDate}) {
+        connect(Controls().Get<QDateTimeEdit>(id), &QDateTimeEdit::dateTimeChanged, this,
+                &MainDialog::OnClockEdited);
+    }
+    auto* seconds = new QTimer(this);
+    connect(seconds, &QTimer::timeout, this, &MainDialog::ClockTick);
+    seconds->start(1000);
+    ClockTick();
 
     LoadProfileImage(startupDir_ + kDefaultProfilesFile, 0, kLastProfileSlot);
     OnInitDialog();
@@ -149,7 +176,7 @@ bool MainDialog::OnInitDialog() {
     // The About entry is built from the text as the first pass left it.
     aboutEntry_ = !settings_.AboutMenuText.empty();
     if (aboutEntry_) {
-        AddAboutToSystemMenu(this, ToDisplay(settings_.AboutMenuText));
+        AddToSystemMenu(this, {{kAboutCommand, ToDisplay(settings_.AboutMenuText)}});
     }
     setWindowIcon(AppIcon());
     closeNotRequested_ = true;
@@ -240,22 +267,19 @@ void MainDialog::StoreCurrentPage() {
 WriteRequest MainDialog::MakeWriteRequest(const std::string& path, bool ForCard) {
     // The page as it stands goes into its slot first (changes no tab switch stored yet).
     StoreCurrentPage();
+    // A clock that follows the computer's is taken at this moment, not at the last second.
     const QTime time = Controls().Get<QTimeEdit>(kTime)->time();
     const QDate date = Controls().Get<QDateEdit>(kDate)->date();
+    const ClockFields clock =
+        clockFollows_ ? services_.now() : ClockFields{date.year(), date.month(),  date.day(),
+                                                      time.hour(), time.minute(), time.second()};
     // The data exchange: what the controls hold now.
     WriterControls controls;
     controls.CorrectionText = FromDisplay(Controls().Get<QLineEdit>(kCorrection)->text());
     controls.CorrectionPlus = correctionPlus_;
     controls.SynchronizeTime = Controls().Checked(kSynchronizeTime);
     controls.IncludeFirmware = Controls().Checked(kIncludeFirmware);
-    return WriteRequest{table_,
-                        ClockFields{date.year(), date.month(), date.day(), time.hour(),
-                                    time.minute(), time.second()},
-                        controls,
-                        ForCard,
-                        path,
-                        startupDir_,
-                        settings_};
+    return WriteRequest{table_, clock, controls, ForCard, path, startupDir_, settings_};
 }
 
 WriteOutcome MainDialog::RunWrite(const WriteRequest& request) {
@@ -494,12 +518,88 @@ void MainDialog::OpenAbout() {
 }
 
 void MainDialog::ShowContextMenu(const QPoint& at) {
-    if (!aboutEntry_) {
+    QMenu menu(this);
+    menu.addAction(kCardRunText, kCardRunKey, this, &MainDialog::OpenCardRun)
+        ->setEnabled(!writing_);
+    menu.addAction(kClockNowText, kClockNowKey, this, &MainDialog::ClockToNow);
+    if (aboutEntry_) {
+        menu.addSeparator();
+        menu.addAction(ToDisplay(settings_.AboutMenuText), QKeySequence::HelpContents, this,
+                       &MainDialog::OpenAbout);
+    }
+    menu.exec(mapToGlobal(at));
+}
+
+void MainDialog::ClockTick() {
+    if (!clockFollows_) {
         return;
     }
-    QMenu menu(this);
-    menu.addAction(ToDisplay(settings_.AboutMenuText), this, &MainDialog::OpenAbout);
-    menu.exec(mapToGlobal(at));
+    const ClockFields now = services_.now();
+    settingClock_ = true;
+    // A field with the focus holds still, so that it can be read and changed: a screen reader
+    // would otherwise speak it every second.
+    auto* time = Controls().Get<QTimeEdit>(kTime);
+    if (!time->hasFocus()) {
+        time->setTime(QTime(now.hour, now.minute, now.second));
+    }
+    auto* date = Controls().Get<QDateEdit>(kDate);
+    if (!date->hasFocus()) {
+        date->setDate(QDate(now.year, now.month, now.day));
+    }
+    settingClock_ = false;
+}
+
+void MainDialog::OnClockEdited() {
+    if (!settingClock_) {
+        clockFollows_ = false;
+    }
+}
+
+void MainDialog::ClockToNow() {
+    clockFollows_ = true;
+    // Even the field with the focus: the user asked for it.
+    const ClockFields now = services_.now();
+    settingClock_ = true;
+    Controls().Get<QTimeEdit>(kTime)->setTime(QTime(now.hour, now.minute, now.second));
+    Controls().Get<QDateEdit>(kDate)->setDate(QDate(now.year, now.month, now.day));
+    settingClock_ = false;
+}
+
+void MainDialog::OpenCardRun() {
+    if (writing_) {
+        return;
+    }
+    CardJob job;
+    job.request = MakeWriteRequest(std::string(), true);
+    job.now = services_.now;
+    job.eject = services_.eject;
+    // The inputs are checked once, before any card: the usual message, and no run.
+    std::vector<UserMessage> problems;
+    if (!Guarded([&] {
+            problems = CheckWriteInputs(job.request, *services_.files);
+            return true;
+        })) {
+        return;
+    }
+    if (!problems.empty()) {
+        ShowMessages(problems, *services_.dialogs);
+        return;
+    }
+    std::string folder = services_.logFolder;
+    if (folder.empty()) {
+        const QString perUser = QString::fromStdString(PerUserFolder());
+        folder = perUser.isEmpty() || !QDir().mkpath(perUser)
+                     ? startupDir_
+                     : QDir::toNativeSeparators(perUser + QLatin1Char('/')).toStdString();
+    }
+    // Window-modal and without a loop of its own: the window stays painted behind it.
+    auto* run = new CardRunDialog(job,
+                                  CardRunServices{services_.dialogs, services_.findDrives,
+                                                  services_.files, services_.mountTable, folder},
+                                  this);
+    run->setAttribute(Qt::WA_DeleteOnClose);
+    connect(run, &QDialog::finished, this, &MainDialog::RefreshDriveList);
+    run->open();
 }
 
 void MainDialog::closeEvent(QCloseEvent* event) {
@@ -527,8 +627,15 @@ bool MainDialog::nativeEvent(const QByteArray& eventType, void* message, qintptr
     if (IsDeviceChange(eventType, message)) {
         RefreshDriveList();
     }
-    if (aboutEntry_ && IsAboutCommand(eventType, message)) {
-        OpenAbout();
+    const unsigned command = SystemMenuCommand(eventType, message);
+    if (command != 0 && (command != kAboutCommand || aboutEntry_)) {
+        if (command == kAboutCommand) {
+            OpenAbout();
+        } else if (command == kCardRunCommand) {
+            OpenCardRun();
+        } else {
+            ClockToNow();
+        }
         *result = 0;
         return true;
     }

@@ -33,6 +33,8 @@ struct MainDialogServices {
     std::string startupDir;                          // empty: the working directory at start
     const char* mountTable = kMountTable;            // watched for cards coming and going
     std::function<EjectOutcome(const std::string& root)> eject;  // empty: the system's eject
+    std::function<ClockFields()> now;  // empty: the computer's clock, in local time
+    std::string logFolder;             // empty: the per-user folder, for a run's log
 };
 
 // The main window (template 102): owns the profile table, the texts and settings from
@@ -51,6 +53,17 @@ class MainDialog : public QDialog {
     // The About entry (command 16); none exists while AboutMenuText is empty.
     bool HasAboutEntry() const { return aboutEntry_; }
     std::unique_ptr<AboutDialog> MakeAboutDialog();
+
+    // The clock fields show the computer's clock, second by second, until the user changes one
+    // of them; then they keep the user's value until ClockToNow.
+    bool ClockFollowsComputer() const { return clockFollows_; }
+    // Puts the clock fields back on the computer's clock (the "now" command).
+    void ClockToNow();
+    // One second of the clock: the fields take the computer's time while they follow it.
+    void ClockTick();
+    // "Write every card put in": checks the inputs once, then opens the run's dialog
+    // (a CardRunDialog child of the window, modal to it).
+    void OpenCardRun();
 
     TemplateWidgets& Controls() { return *controls_; }
     ProfilePage& Page() { return *page_; }
@@ -73,6 +86,7 @@ class MainDialog : public QDialog {
     void RefreshDriveList();
     void OpenAbout();
     void ShowContextMenu(const QPoint& at);
+    void OnClockEdited();
 
   private:
     bool OnInitDialog();
@@ -120,6 +134,8 @@ class MainDialog : public QDialog {
     std::string writingTo_;  // the root of the card being written
     QElapsedTimer writeClock_;
     bool closeAfterWrite_ = false;
+    bool clockFollows_ = true;
+    bool settingClock_ = false;
 };
 
 }  // namespace ostra::ui

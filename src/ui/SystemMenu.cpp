@@ -10,24 +10,35 @@
 namespace ostra::ui {
 
 #ifdef Q_OS_WIN
-void AddAboutToSystemMenu(QWidget* window, const QString& text) {
+void AddToSystemMenu(QWidget* window, const std::vector<std::pair<unsigned, QString>>& entries) {
     const auto hwnd = reinterpret_cast<HWND>(window->winId());
     HMENU menu = GetSystemMenu(hwnd, FALSE);
     if (menu == nullptr) {
         return;
     }
-    const std::wstring wide = text.toStdWString();
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, kAboutCommand, wide.c_str());
+    for (const auto& [command, text] : entries) {
+        const std::wstring wide = text.toStdWString();
+        AppendMenuW(menu, MF_STRING, command, wide.c_str());
+    }
 }
 
-bool IsAboutCommand(const QByteArray& eventType, void* message) {
+unsigned SystemMenuCommand(const QByteArray& eventType, void* message) {
     if (eventType != "windows_generic_MSG" && eventType != "windows_dispatcher_MSG") {
-        return false;
+        return 0;
     }
     const MSG* msg = static_cast<const MSG*>(message);
+    if (msg->message != WM_SYSCOMMAND) {
+        return 0;
+    }
     // The low four bits of a system command are the system's own.
-    return msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == kAboutCommand;
+    const auto command = static_cast<unsigned>(msg->wParam & 0xFFF0);
+    for (const unsigned ours : {kAboutCommand, kCardRunCommand, kClockNowCommand}) {
+        if (command == ours) {
+            return command;
+        }
+    }
+    return 0;
 }
 
 bool IsDeviceChange(const QByteArray& eventType, void* message) {
@@ -39,10 +50,10 @@ bool IsDeviceChange(const QByteArray& eventType, void* message) {
     return msg->message == WM_DEVICECHANGE && (msg->wParam == 0x8000 || msg->wParam == 0x8004);
 }
 #else
-void AddAboutToSystemMenu(QWidget*, const QString&) {}
+void AddToSystemMenu(QWidget*, const std::vector<std::pair<unsigned, QString>>&) {}
 
-bool IsAboutCommand(const QByteArray&, void*) {
-    return false;
+unsigned SystemMenuCommand(const QByteArray&, void*) {
+    return 0;
 }
 
 bool IsDeviceChange(const QByteArray&, void*) {

@@ -99,6 +99,7 @@ class UiTest : public ::testing::Test {
             return ejectOutcome;
         };
         services.startupDir = startupDir.empty() ? startup.File("") : startupDir;
+        services.now = [this] { return now; };
         dialog = std::make_unique<ui::MainDialog>(services);
         return *dialog;
     }
@@ -125,6 +126,7 @@ class UiTest : public ::testing::Test {
     std::vector<std::string> ejected;  // the roots the window asked to eject
     std::size_t shownWhenEjected = 0;  // how many messages the user had seen by then
     EjectOutcome ejectOutcome = EjectOutcome::Done();
+    ClockFields now{2026, 12, 17, 10, 0, 0};  // the computer's clock, as the window reads it
     std::unique_ptr<ui::MainDialog> dialog;
 };
 

@@ -1,0 +1,252 @@
+#include "ui/CardRunDialog.h"
+
+#include <QAccessible>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QThread>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "platform/MountWatcher.h"
+#include "system/IoError.h"
+#include "ui/SystemMenu.h"
+
+namespace ostra::ui {
+
+namespace {
+
+enum Column { kCardColumn, kSizeColumn, kWhereColumn, kStateColumn, kColumns };
+
+QString Utf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString StateText(const CardRecord& record) {
+    const QString eject = record.ejected
+                              ? QStringLiteral("ejected")
+                              : QStringLiteral("not ejected: ") + Utf8(record.ejectProblem);
+    switch (record.result) {
+        case CardResult::Written:
+            return QStringLiteral("done, ") + eject;
+        case CardResult::Skipped:
+            return QStringLiteral("already written, ") + eject;
+        case CardResult::Failed:
+            break;
+    }
+    return QStringLiteral("failed: ") + Utf8(record.messages) + QStringLiteral("; ") + eject;
+}
+
+}  // namespace
+
+CardRunDialog::CardRunDialog(CardJob job, CardRunServices services, QWidget* parent)
+    : QDialog(parent), job_(std::move(job)), services_(std::move(services)) {
+    setWindowTitle(QStringLiteral("Write every card put in"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    logPath_ = new QLineEdit(Utf8(DefaultCardLogPath(services_.logFolder, job_.now())), this);
+    form->addRow(QStringLiteral("&Log file:"), logPath_);
+    target_ = new QSpinBox(this);
+    target_->setRange(0, 9999);
+    target_->setSpecialValueText(QStringLiteral("no limit"));
+    target_->setSuffix(QStringLiteral(" cards"));
+    form->addRow(QStringLiteral("&Stop after:"), target_);
+    layout->addLayout(form);
+
+    rows_ = new QTreeWidget(this);
+    rows_->setColumnCount(kColumns);
+    rows_->setHeaderLabels({QStringLiteral("Card"), QStringLiteral("Size"),
+                            QStringLiteral("Mounted at"), QStringLiteral("State")});
+    rows_->setRootIsDecorated(false);
+    rows_->setAccessibleName(QStringLiteral("Cards"));
+    rows_->header()->setStretchLastSection(true);
+    rows_->setMinimumSize(640, 200);
+    layout->addWidget(rows_);
+    count_ = new QLabel(this);
+    layout->addWidget(count_);
+
+    auto* buttons = new QDialogButtonBox(this);
+    startStop_ = buttons->addButton(QStringLiteral("S&tart"), QDialogButtonBox::ActionRole);
+    buttons->addButton(QDialogButtonBox::Close);
+    connect(startStop_, &QPushButton::clicked, this, &CardRunDialog::OnStartStop);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    count_->setText(QStringLiteral("Put the cards in once the run has started."));
+    count_->setAccessibleName(count_->text());
+
+    auto* watcher = new MountWatcher(this, services_.mountTable);
+    connect(watcher, &MountWatcher::changed, this, &CardRunDialog::LookForCards);
+}
+
+CardRunDialog::~CardRunDialog() {
+    // A card's write cannot be cut off halfway; the dialog waits for it.
+    for (auto& [row, thread] : working_) {
+        thread->wait();
+    }
+}
+
+void CardRunDialog::OnStartStop() {
+    if (!run_) {
+        Start();
+        return;
+    }
+    stopping_ = true;
+    startStop_->setEnabled(false);
+    EndWhenDone();
+}
+
+bool CardRunDialog::Start() {
+    // One confirmation for the whole run.
+    if (!services_.dialogs->AskYesNo(job_.request.settings.Messages.Warning1)) {
+        return false;
+    }
+    try {
+        log_.emplace(logPath_->text().toStdString());
+    } catch (const IoError& error) {
+        services_.dialogs->Show(std::string("The log cannot be written: ") + error.what());
+        return false;
+    }
+    run_.emplace(services_.findDrives(), static_cast<std::size_t>(target_->value()));
+    logPath_->setReadOnly(true);
+    target_->setEnabled(false);
+    startStop_->setText(QStringLiteral("S&top"));
+    ShowCount();
+    rows_->setFocus();
+    return true;
+}
+
+void CardRunDialog::LookForCards() {
+    if (!Running() || stopping_) {
+        return;
+    }
+    for (const CardRun::Arrival& arrival : run_->Update(services_.findDrives())) {
+        StartCard(arrival);
+    }
+}
+
+void CardRunDialog::StartCard(const CardRun::Arrival& arrival) {
+    const Drive& drive = arrival.drive;
+    auto* row = new QTreeWidgetItem(rows_);
+    row->setText(kCardColumn,
+                 drive.label.empty() ? QStringLiteral("(no label)") : Utf8(drive.label));
+    row->setText(kSizeColumn, drive.bytes != 0 ? Utf8(SizeText(drive.bytes)) : QString());
+    row->setText(kWhereColumn, Utf8(drive.root));
+    row->setText(kStateColumn, arrival.alreadyWritten ? QStringLiteral("already written, ejecting")
+                                                      : QStringLiteral("writing"));
+    rows_->setCurrentItem(row);
+    Announce(row);
+
+    auto record = std::make_shared<CardRecord>();
+    FileSystem& files = *services_.files;
+    const CardJob& job = job_;
+    const bool skip = arrival.alreadyWritten;
+    std::unique_ptr<QThread> thread(QThread::create([this, row, record, &files, &job, drive, skip] {
+        if (skip) {
+            *record = SkipCard(job, drive);
+            return;
+        }
+        *record =
+            WriteOneCard(job, drive, files, [this, row](std::uint64_t done, std::uint64_t total) {
+                QMetaObject::invokeMethod(
+                    this, [this, row, done, total] { ShowProgress(row, done, total); },
+                    Qt::QueuedConnection);
+            });
+    }));
+    connect(
+        thread.get(), &QThread::finished, this, [this, row, record] { CardEnded(row, *record); },
+        Qt::QueuedConnection);
+    thread->start();
+    working_[row] = std::move(thread);
+}
+
+void CardRunDialog::ShowProgress(QTreeWidgetItem* row, std::uint64_t done, std::uint64_t total) {
+    if (working_.count(row) == 0 || total == 0) {
+        return;
+    }
+    // The first half is the write, the second the read-back.
+    const bool writing = 2 * done < total;
+    const auto percent = static_cast<int>(100 * done / total);
+    row->setText(
+        kStateColumn,
+        (writing ? QStringLiteral("writing %1%") : QStringLiteral("verifying %1%")).arg(percent));
+}
+
+void CardRunDialog::CardEnded(QTreeWidgetItem* row, const CardRecord& record) {
+    auto found = working_.find(row);
+    if (found == working_.end()) {
+        return;
+    }
+    found->second->wait();
+    working_.erase(found);
+    row->setText(kStateColumn, StateText(record));
+    run_->Record(record);
+    try {
+        log_->Add(record);
+    } catch (const IoError& error) {
+        stopping_ = true;
+        services_.dialogs->Show(std::string("The log cannot be written: ") + error.what());
+    }
+    ShowCount();
+    Announce(row);
+    if (run_->TargetReached()) {
+        stopping_ = true;
+    }
+    EndWhenDone();
+    // An eject changes what is mounted; a card put in meanwhile is seen now at the latest.
+    LookForCards();
+}
+
+void CardRunDialog::EndWhenDone() {
+    if (!stopping_ || !working_.empty() || ended_ || !run_) {
+        return;
+    }
+    ended_ = true;
+    startStop_->setEnabled(false);
+    services_.dialogs->Show(run_->CountText() + ". The log is " + log_->Path());
+    if (closeWhenDone_) {
+        QDialog::done(QDialog::Accepted);
+    }
+}
+
+void CardRunDialog::ShowCount() {
+    count_->setText(Utf8(run_->CountText()));
+    count_->setAccessibleName(count_->text());
+    QAccessibleEvent changed(count_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
+void CardRunDialog::Announce(QTreeWidgetItem* row) {
+    if (rows_->currentItem() != row) {
+        return;
+    }
+    // The list says its current item when it becomes current: made current again, the row is
+    // said with its new text. A row the user has moved away from is left alone.
+    rows_->setCurrentItem(nullptr);
+    rows_->setCurrentItem(row);
+}
+
+// Escape, Close and the window's close button alike: a run ends once the cards on their way
+// are done, and the dialog closes then.
+void CardRunDialog::done(int result) {
+    if (Running()) {
+        stopping_ = true;
+        closeWhenDone_ = true;
+        startStop_->setEnabled(false);
+        EndWhenDone();
+        return;
+    }
+    QDialog::done(result);
+}
+
+bool CardRunDialog::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    if (IsDeviceChange(eventType, message)) {
+        LookForCards();
+    }
+    return QDialog::nativeEvent(eventType, message, result);
+}
+
+}  // namespace ostra::ui

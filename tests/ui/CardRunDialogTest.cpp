@@ -1,0 +1,181 @@
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QTreeWidget>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image/CardLog.h"
+#include "ui/CardRunDialog.h"
+#include "ui/UiFixture.h"
+
+namespace ostra::test {
+
+namespace {
+
+using namespace main_dialog;
+
+// The clock the image holds: hours, minutes, seconds, then year, month and day.
+std::vector<int> ImageClock(const std::string& path) {
+    const std::vector<std::uint8_t> image = ReadBytes(path);
+    if (image.size() < 11 * kSectorSize) {
+        return {};
+    }
+    const std::uint8_t* at = image.data() + 10 * kSectorSize + 28;
+    return {at[1], at[2], at[3], at[5], at[6], at[7]};
+}
+
+std::string Text(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = ReadBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+Drive CardAt(const TempDir& dir, const std::string& id) {
+    Drive drive = Card(dir.File(""), "REC", 2ULL << 30);
+    drive.volumeId = id;
+    return drive;
+}
+
+}  // namespace
+
+// The pickers show the computer's clock until the user sets one; a write takes the clock of its
+// own moment; "now" puts them back.
+TEST_F(UiTest, ClockFollowsTheComputerUntilTheUserSetsIt) {
+    drives = {Card(card.File(""))};
+    ui::MainDialog& d = Open();
+    auto* time = Main().Get<QTimeEdit>(kTime);
+    auto* date = Main().Get<QDateEdit>(kDate);
+    EXPECT_EQ(time->time(), QTime(10, 0, 0));
+    EXPECT_EQ(date->date(), QDate(2026, 12, 17));
+
+    now = {2026, 12, 17, 10, 10, 5};
+    d.ClockTick();
+    EXPECT_EQ(time->time(), QTime(10, 10, 5));
+    // Ten minutes on, between two seconds: the write takes the clock of its moment.
+    now = {2026, 12, 18, 0, 0, 30};
+    Click(Main(), kInitCard);
+    EXPECT_EQ(ImageClock(card.File("record.bin")), (std::vector<int>{0, 0, 30, 26, 12, 18}));
+
+    // The user's value stays, second after second, and is what is written.
+    time->setTime(QTime(8, 0, 0));
+    EXPECT_FALSE(d.ClockFollowsComputer());
+    now = {2026, 12, 18, 0, 5, 0};
+    d.ClockTick();
+    EXPECT_EQ(time->time(), QTime(8, 0, 0));
+    EXPECT_EQ(date->date(), QDate(2026, 12, 17));
+    Click(Main(), kInitCard);
+    EXPECT_EQ(ImageClock(card.File("record.bin")), (std::vector<int>{8, 0, 0, 26, 12, 17}));
+
+    d.ClockToNow();
+    EXPECT_TRUE(d.ClockFollowsComputer());
+    EXPECT_EQ(time->time(), QTime(0, 5, 0));
+}
+
+class CardRunTest : public UiTest {
+  protected:
+    ui::CardRunDialog* OpenRun() {
+        dialog->OpenCardRun();
+        return dialog->findChild<ui::CardRunDialog*>();
+    }
+    // The cards put in now; waits (boundedly) until every card's work has ended.
+    void PutIn(ui::CardRunDialog& run, std::vector<Drive> now) {
+        drives = std::move(now);
+        run.LookForCards();
+        QElapsedTimer waited;
+        waited.start();
+        auto busy = [&run] {
+            for (int i = 0; i < run.Rows().topLevelItemCount(); ++i) {
+                const QString state = run.Rows().topLevelItem(i)->text(3);
+                if (state.startsWith("writing") || state.startsWith("verifying") ||
+                    state.endsWith("ejecting")) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        while (busy() && waited.elapsed() < 20000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        ASSERT_FALSE(busy()) << "the cards' work did not end";
+    }
+    std::vector<std::string> States(ui::CardRunDialog& run) {
+        std::vector<std::string> states;
+        for (int i = 0; i < run.Rows().topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = run.Rows().topLevelItem(i);
+            states.push_back(row->text(2).toStdString() + " " + row->text(3).toStdString());
+        }
+        return states;
+    }
+};
+
+// A run refuses to start without its inputs, with the message a write would give.
+TEST_F(CardRunTest, InputsAreCheckedBeforeTheDialogOpens) {
+    Open();
+    Click(Main(), kIncludeFirmware);
+    EXPECT_EQ(OpenRun(), nullptr);
+    EXPECT_EQ(dialogs.shown,
+              std::vector<std::string>{"Error load system file " + startup.File("v.txt")});
+}
+
+// Cards put in after the start are written, each with the clock of its write, read back and
+// ejected; one that was there before is left alone; one written earlier is only ejected; one
+// that cannot be written fails and the run goes on; the target ends the run with a message
+// that names the log.
+TEST_F(CardRunTest, WritesEveryCardPutIn) {
+    TempDir old, a, b, c;
+    const Drive oldCard = CardAt(old, "OLD0-0001");
+    drives = {oldCard};
+    Open();
+    ui::CardRunDialog* run = OpenRun();
+    ASSERT_NE(run, nullptr);
+    const std::string log = startup.File("cards.csv");
+    run->LogPath().setText(QString::fromStdString(log));
+    run->Target().setValue(3);
+    run->StartStop().click();
+    EXPECT_EQ(dialogs.asked,
+              std::vector<std::string>{"Device must be formatted !!! \n Continue? "});
+    ASSERT_TRUE(run->Running());
+
+    now = {2026, 12, 17, 11, 0, 0};
+    PutIn(*run, {oldCard, CardAt(a, "AAAA-0001"), CardAt(b, "BBBB-0002")});
+    EXPECT_EQ(run->Count().text(), "2 written of 3, 0 failed");
+    PutIn(*run, {oldCard, CardAt(b, "BBBB-0002")});
+    std::filesystem::remove(a.File("record.bin"));
+    Drive gone = Card(a.File("no-such-folder/"));
+    PutIn(*run, {oldCard, CardAt(b, "BBBB-0002"), CardAt(a, "AAAA-0001"), gone});
+    EXPECT_FALSE(std::filesystem::exists(a.File("record.bin")));
+    now = {2026, 12, 17, 11, 7, 30};
+    PutIn(*run, {oldCard, CardAt(b, "BBBB-0002"), CardAt(c, "CCCC-0003")});
+
+    EXPECT_FALSE(run->Running());
+    EXPECT_EQ(States(*run),
+              (std::vector<std::string>{
+                  a.File("") + " done, ejected",
+                  b.File("") + " done, ejected",
+                  a.File("") + " already written, ejected",
+                  gone.root + " failed: Can not create file " + gone.root + "record.bin; ejected",
+                  c.File("") + " done, ejected",
+              }));
+    EXPECT_EQ(run->Count().text(), "3 written of 3, 1 failed, 1 skipped");
+    EXPECT_EQ(run->Count().accessibleName(), run->Count().text());
+    EXPECT_EQ(dialogs.shown.back(), "3 written of 3, 1 failed, 1 skipped. The log is " + log);
+    EXPECT_FALSE(std::filesystem::exists(old.File("record.bin")));
+    EXPECT_EQ(ImageClock(b.File("record.bin")), (std::vector<int>{11, 0, 0, 26, 12, 17}));
+    EXPECT_EQ(ImageClock(c.File("record.bin")), (std::vector<int>{11, 7, 30, 26, 12, 17}));
+    EXPECT_EQ(ejected, (std::vector<std::string>{a.File(""), b.File(""), a.File(""), gone.root,
+                                                 c.File("")}));
+
+    const std::string logged = Text(log);
+    EXPECT_EQ(logged.rfind("\xEF\xBB\xBF" + CardLogHeader(), 0), 0U);
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 6);
+    EXPECT_NE(logged.find(",CCCC-0003,2147483648," + c.File("") + ","), std::string::npos);
+    run->reject();
+}
+
+}  // namespace ostra::test
