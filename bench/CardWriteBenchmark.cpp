@@ -1,14 +1,17 @@
 // Writing a card image with a 64 MiB m.bin, flush and verifying read-back included, against a
-// plain copy of the same m.bin with the same flush, side by side in one run. The ratio of the
-// two is the number that means something on a shared machine.
+// plain copy of the same m.bin with the same flush, side by side in one run; and three cards
+// of a run written at once against one alone. The ratios are the numbers that mean something
+// on a shared machine.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
+#include "image/CardRun.h"
 #include "image/CardWriter.h"
 #include "profile/BuiltInProfiles.h"
 #include "system/NativeFileSystem.h"
@@ -84,8 +87,64 @@ void BM_PlainCopyWithFlush(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFirmwareBytes));
 }
 
+// A run of many cards: each card is written as WriteOneCard writes it (the eject left out, as a
+// folder is no card), one card alone against three at once, each on its own thread.
+ostra::CardJob RunJob() {
+    const fs::path& dir = Workspace();
+    ostra::CardJob job;
+    for (std::size_t i = 0; i < job.request.table.size(); ++i) {
+        job.request.table[i] = ostra::MakeBuiltInProfile(i);
+    }
+    job.request.controls.IncludeFirmware = true;
+    job.request.startupDir = (dir / "").string();
+    job.now = [] { return ostra::ClockFields{2026, 12, 17, 10, 0, 0}; };
+    job.eject = [](const std::string&) { return ostra::EjectOutcome::Done(); };
+    return job;
+}
+
+void WriteCards(benchmark::State& state, std::size_t count) {
+    const ostra::CardJob job = RunJob();
+    std::vector<ostra::Drive> cards(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const fs::path root = Workspace() / ("card" + std::to_string(i));
+        fs::create_directories(root);
+        cards[i].root = (root / "").string();
+    }
+    const fs::path cwd = fs::current_path();
+    for (auto _ : state) {
+        std::vector<std::thread> writers;
+        std::vector<ostra::CardResult> results(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            writers.emplace_back([&, i] {
+                ostra::NativeFileSystem files;
+                results[i] = ostra::WriteOneCard(job, cards[i], files).result;
+            });
+        }
+        for (std::thread& writer : writers) {
+            writer.join();
+        }
+        for (const ostra::CardResult result : results) {
+            if (result != ostra::CardResult::Written) {
+                state.SkipWithError("a card was not written");
+            }
+        }
+        fs::current_path(cwd);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * count * kFirmwareBytes));
+}
+
+void BM_OneCardAlone(benchmark::State& state) {
+    WriteCards(state, 1);
+}
+
+void BM_ThreeCardsAtOnce(benchmark::State& state) {
+    WriteCards(state, 3);
+}
+
 BENCHMARK(BM_PlainCopyWithFlush)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WriteCardImage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OneCardAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_ThreeCardsAtOnce)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the optimised benchmarks and runs them: a card image with a 64 MiB m.bin against a
-# plain copy of the same bytes with the same flush, side by side.
+# plain copy of the same bytes with the same flush, and three cards of a run at once against
+# one alone, side by side.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh

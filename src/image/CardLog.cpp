@@ -23,7 +23,7 @@ std::string Field(const std::string& text, bool fromOutside = false) {
     std::string value = text;
     if (fromOutside && !value.empty() &&
         std::string("=+-@\t\r").find(value[0]) != std::string::npos) {
-        value.insert(0, "'");
+        value.insert(value.begin(), '\'');
     }
     if (value.find_first_of(",\"\r\n") == std::string::npos) {
         return value;

@@ -67,8 +67,10 @@ CardRecord WriteOneCard(const CardJob& job, const Drive& card, FileSystem& files
     } else {
         record.result = CardResult::Failed;
         if (outcome.failure) {
-            record.messages +=
-                (record.messages.empty() ? "" : " ") + std::string(outcome.failure->what());
+            if (!record.messages.empty()) {
+                record.messages += ' ';
+            }
+            record.messages += outcome.failure->what();
         }
     }
     // A failed card is made safe to pull out as well; one that was pulled says so here.
@@ -128,11 +130,11 @@ void CardRun::Record(const CardRecord& record) {
 std::string CardRun::CountText() const {
     std::string text = std::to_string(written_) + " written";
     if (target_ != 0) {
-        text += " of " + std::to_string(target_);
+        text.append(" of ").append(std::to_string(target_));
     }
-    text += ", " + std::to_string(failed_) + " failed";
+    text.append(", ").append(std::to_string(failed_)).append(" failed");
     if (skipped_ != 0) {
-        text += ", " + std::to_string(skipped_) + " skipped";
+        text.append(", ").append(std::to_string(skipped_)).append(" skipped");
     }
     return text;
 }

@@ -195,8 +195,10 @@ bool GatherInputs(WriteJob& job, WriteInputs& inputs) {
     }
     job.firmwareVersion.clear();
     for (const std::size_t word : {kVersionWord0, kVersionWord1, kVersionWord2}) {
-        job.firmwareVersion += (job.firmwareVersion.empty() ? "" : ".") +
-                               std::to_string(GetWord(inputs.settings.data(), word));
+        if (!job.firmwareVersion.empty()) {
+            job.firmwareVersion += '.';
+        }
+        job.firmwareVersion += std::to_string(GetWord(inputs.settings.data(), word));
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -168,8 +169,11 @@ TEST_F(CardRunTest, WritesEveryCardPutIn) {
     EXPECT_FALSE(std::filesystem::exists(old.File("record.bin")));
     EXPECT_EQ(ImageClock(b.File("record.bin")), (std::vector<int>{11, 0, 0, 26, 12, 17}));
     EXPECT_EQ(ImageClock(c.File("record.bin")), (std::vector<int>{11, 7, 30, 26, 12, 17}));
-    EXPECT_EQ(ejected, (std::vector<std::string>{a.File(""), b.File(""), a.File(""), gone.root,
-                                                 c.File("")}));
+    // Cards written together end in either order.
+    std::sort(ejected.begin(), ejected.end());
+    std::vector<std::string> expected{a.File(""), b.File(""), a.File(""), gone.root, c.File("")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ejected, expected);
 
     const std::string logged = Text(log);
     EXPECT_EQ(logged.rfind("\xEF\xBB\xBF" + CardLogHeader(), 0), 0U);
