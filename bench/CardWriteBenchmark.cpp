@@ -1,7 +1,8 @@
 // Writing a card image with a 64 MiB m.bin, flush and verifying read-back included, against a
 // plain copy of the same m.bin with the same flush, side by side in one run; and three cards
-// of a run written at once against one alone. The ratios are the numbers that mean something
-// on a shared machine.
+// of a run written at once against one alone, beside three plain copies at once against one,
+// which is what the machine's disk and cores allow. The ratios are the numbers that mean
+// something on a shared machine.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -69,22 +70,43 @@ void BM_WriteCardImage(benchmark::State& state) {
 }
 
 // Read m.bin, write it to a new file, fsync, close: the least any writer must do.
-void BM_PlainCopyWithFlush(benchmark::State& state) {
+void PlainCopy(const std::string& in, const std::string& out, std::vector<char>& buffer) {
+    const int src = ::open(in.c_str(), O_RDONLY);
+    const ssize_t got = ::read(src, buffer.data(), buffer.size());
+    ::close(src);
+    const int dst = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const ssize_t put = ::write(dst, buffer.data(), static_cast<std::size_t>(got));
+    ::fsync(dst);
+    ::close(dst);
+    benchmark::DoNotOptimize(put);
+}
+
+// count copies at once, each on its own thread: what the machine itself gives to writers that
+// share its disk and its cores.
+void PlainCopies(benchmark::State& state, std::size_t count) {
     const fs::path& dir = Workspace();
     const std::string in = (dir / "m.bin").string();
-    const std::string out = (dir / "copy.bin").string();
-    std::vector<char> buffer(kFirmwareBytes);
+    std::vector<std::vector<char>> buffers(count, std::vector<char>(kFirmwareBytes));
     for (auto _ : state) {
-        const int src = ::open(in.c_str(), O_RDONLY);
-        const ssize_t got = ::read(src, buffer.data(), buffer.size());
-        ::close(src);
-        const int dst = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const ssize_t put = ::write(dst, buffer.data(), static_cast<std::size_t>(got));
-        ::fsync(dst);
-        ::close(dst);
-        benchmark::DoNotOptimize(put);
+        std::vector<std::thread> copies;
+        for (std::size_t i = 0; i < count; ++i) {
+            copies.emplace_back([&, i] {
+                PlainCopy(in, (dir / ("copy" + std::to_string(i) + ".bin")).string(), buffers[i]);
+            });
+        }
+        for (std::thread& copy : copies) {
+            copy.join();
+        }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFirmwareBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * count * kFirmwareBytes));
+}
+
+void BM_PlainCopyWithFlush(benchmark::State& state) {
+    PlainCopies(state, 1);
+}
+
+void BM_ThreePlainCopiesAtOnce(benchmark::State& state) {
+    PlainCopies(state, 3);
 }
 
 // A run of many cards: each card is written as WriteOneCard writes it (the eject left out, as a
@@ -141,8 +163,9 @@ void BM_ThreeCardsAtOnce(benchmark::State& state) {
     WriteCards(state, 3);
 }
 
-BENCHMARK(BM_PlainCopyWithFlush)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlainCopyWithFlush)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_WriteCardImage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ThreePlainCopiesAtOnce)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_OneCardAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_ThreeCardsAtOnce)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
