@@ -24,6 +24,9 @@ bash scripts/speech-check.sh
 echo "== cards written and ejected on this machine's own disk stack (udev, polkit, udisks)"
 bash tests/system/real_card_stack.sh
 
+echo "== many cards in one run: ostra-card provision on the same disk stack"
+bash tests/system/real_card_provision.sh
+
 echo "== build and test under the sanitizers"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"

@@ -103,8 +103,16 @@ std::vector<CardRun::Arrival> CardRun::Update(const std::vector<Drive>& now) {
         if (mounted_.count(drive.root) != 0 || TargetReached()) {
             continue;
         }
+        Arrival arrival{drive, false, false};
         const std::string id = IdentityOf(drive);
-        arrivals.push_back({drive, !id.empty() && writtenIds_.count(id) != 0});
+        arrival.alreadyWritten = !id.empty() && writtenIds_.count(id) != 0;
+        // No more cards are written than the target asks for, however many come at once.
+        arrival.notNeeded =
+            !arrival.alreadyWritten && target_ != 0 && written_ + writing_ >= target_;
+        if (!arrival.alreadyWritten && !arrival.notNeeded) {
+            ++writing_;
+        }
+        arrivals.push_back(arrival);
     }
     mounted_ = std::move(mounted);
     return arrivals;
@@ -113,12 +121,14 @@ std::vector<CardRun::Arrival> CardRun::Update(const std::vector<Drive>& now) {
 void CardRun::Record(const CardRecord& record) {
     switch (record.result) {
         case CardResult::Written:
+            writing_ -= writing_ != 0 ? 1 : 0;
             ++written_;
             if (const std::string id = IdentityOf(record.drive); !id.empty()) {
                 writtenIds_.insert(id);
             }
             break;
         case CardResult::Failed:
+            writing_ -= writing_ != 0 ? 1 : 0;
             ++failed_;
             break;
         case CardResult::Skipped:

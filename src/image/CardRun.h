@@ -64,9 +64,13 @@ class CardRun {
     struct Arrival {
         Drive drive;
         bool alreadyWritten = false;  // written earlier in this run: to be skipped
+        // Left alone: the cards written and those on their way already make the target. Taken
+        // out and put back, it arrives again.
+        bool notNeeded = false;
     };
     // The cards in now that were not there the last time, in the order of now. A card taken out
-    // and put back arrives again.
+    // and put back arrives again. Every arrival to be written or skipped is on its way until
+    // its record comes.
     std::vector<Arrival> Update(const std::vector<Drive>& now);
     // A card's work has ended.
     void Record(const CardRecord& record);
@@ -84,6 +88,7 @@ class CardRun {
     std::set<std::string> mounted_;
     std::set<std::string> writtenIds_;
     std::size_t target_ = 0;
+    std::size_t writing_ = 0;
     std::size_t written_ = 0;
     std::size_t failed_ = 0;
     std::size_t skipped_ = 0;

@@ -120,6 +120,11 @@ class Provisioner {
     static constexpr int kTick = 200;
 
     void Start(const CardRun::Arrival& arrival) {
+        if (arrival.notNeeded) {
+            out_ << DriveEntryText(arrival.drive)
+                 << ": left alone: the cards written and on their way make the count" << std::endl;
+            return;
+        }
         out_ << DriveEntryText(arrival.drive) << ": "
              << (arrival.alreadyWritten ? "already written in this run" : "writing") << std::endl;
         const CardJob& job = job_;

@@ -138,7 +138,10 @@ void CardRunDialog::StartCard(const CardRun::Arrival& arrival) {
     row->setText(kStateColumn, arrival.alreadyWritten ? QStringLiteral("already written, ejecting")
                                                       : QStringLiteral("writing"));
     rows_->setCurrentItem(row);
-    Announce(row);
+    if (arrival.notNeeded) {
+        row->setText(kStateColumn, QStringLiteral("left alone: enough cards are on their way"));
+        return;
+    }
 
     auto record = std::make_shared<CardRecord>();
     FileSystem& files = *services_.files;

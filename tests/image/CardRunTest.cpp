@@ -91,13 +91,21 @@ TEST(CardRun, WhichCardsAreTaken) {
 TEST(CardRun, TargetAndCount) {
     CardRun run({}, 2);
     EXPECT_EQ(run.CountText(), "0 written of 2, 0 failed");
+    // Three cards at once for a target of two: the third is left alone.
     const auto arrivals = run.Update({Card("/a/", "1"), Card("/b/", "2"), Card("/c/", "3")});
     ASSERT_EQ(arrivals.size(), 3U);
+    EXPECT_FALSE(arrivals[1].notNeeded);
+    EXPECT_TRUE(arrivals[2].notNeeded);
     run.Record(Ended(arrivals[0].drive, CardResult::Written));
     run.Record(Ended(arrivals[1].drive, CardResult::Failed));
-    run.Record(Ended(arrivals[2].drive, CardResult::Skipped));
+    // One failed: a card put in now is needed, and one already written is only ejected.
+    const auto again = run.Update({Card("/a2/", "1"), Card("/d/", "4")});
+    ASSERT_EQ(again.size(), 2U);
+    EXPECT_TRUE(again[0].alreadyWritten);
+    EXPECT_FALSE(again[1].notNeeded);
+    run.Record(Ended(again[0].drive, CardResult::Skipped));
     EXPECT_FALSE(run.TargetReached());
-    run.Record(Ended(Card("/d/", "4"), CardResult::Written));
+    run.Record(Ended(again[1].drive, CardResult::Written));
     EXPECT_TRUE(run.TargetReached());
     EXPECT_EQ(run.CountText(), "2 written of 2, 1 failed, 1 skipped");
     // Once the target is met no card is taken.
