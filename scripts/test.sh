@@ -27,6 +27,9 @@ bash tests/system/real_card_stack.sh
 echo "== many cards in one run: ostra-card provision on the same disk stack"
 bash tests/system/real_card_provision.sh
 
+echo "== many cards in one run: the window's dialog through the accessibility bus, same stack"
+bash tests/system/real_card_provision.sh window
+
 echo "== build and test under the sanitizers"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"

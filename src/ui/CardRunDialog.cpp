@@ -64,7 +64,12 @@ CardRunDialog::CardRunDialog(CardJob job, CardRunServices services, QWidget* par
     rows_->setRootIsDecorated(false);
     rows_->setAccessibleName(QStringLiteral("Cards"));
     rows_->header()->setStretchLastSection(true);
-    rows_->setMinimumSize(640, 200);
+    // A mount point is what tells two cards of one label apart: room for one under /media, the
+    // whole of it in its tooltip; the state takes the rest.
+    rows_->setColumnWidth(kCardColumn, 110);
+    rows_->setColumnWidth(kSizeColumn, 80);
+    rows_->setColumnWidth(kWhereColumn, 250);
+    rows_->setMinimumSize(720, 200);
     layout->addWidget(rows_);
     count_ = new QLabel(this);
     layout->addWidget(count_);
@@ -135,6 +140,7 @@ void CardRunDialog::StartCard(const CardRun::Arrival& arrival) {
                  drive.label.empty() ? QStringLiteral("(no label)") : Utf8(drive.label));
     row->setText(kSizeColumn, drive.bytes != 0 ? Utf8(SizeText(drive.bytes)) : QString());
     row->setText(kWhereColumn, Utf8(drive.root));
+    row->setToolTip(kWhereColumn, Utf8(drive.root));
     row->setText(kStateColumn, arrival.alreadyWritten ? QStringLiteral("already written, ejecting")
                                                       : QStringLiteral("writing"));
     rows_->setCurrentItem(row);

@@ -6,9 +6,13 @@
 # one put back after its write is only ejected; Ctrl-C ends the run once the cards on their way
 # are done. What reached each card is then read from the medium itself.
 #
-# The card steps reach the program through the run_* functions only; ostra-card provides them
-# here (the driver "cli"). Another driver, such as the window's dialog, provides the same
-# functions and runs the same steps.
+# The card steps reach the program through the run_* functions only: its one argument names
+# the driver that provides them, "cli" (ostra-card provision, the default) or "window" (the
+# window's dialog "Write every card put in", driven through the accessibility bus; see
+# real_card_provision_window.sh). Ctrl-C, twice as well, is the command line's; the window has
+# its Stop button.
+#
+#   bash tests/system/real_card_provision.sh [cli|window]
 #
 # Run as root. Outside CI a machine that cannot do it (no loop devices, no udevd, not root) is
 # skipped; with CI=true that is a failure. Everything it starts it also ends: its daemons, the
@@ -19,13 +23,40 @@ root=$(pwd)
 # OSTRA_BUILD_DIR: another build of the project to try (default: build/default).
 bin=${OSTRA_BUILD_DIR:-$root/build/default}/src
 cli=$bin/ostra-card
-driver=cli
+driver=${1:-cli}
 
 # shellcheck source=tests/system/disk_stack.sh
 source tests/system/disk_stack.sh
 
-# shellcheck disable=SC2119 # no packages beyond the disk stack's
-disk_stack_check
+# What the run says last of a card, for the steps' checks and the findings: "LABEL · SIZE ·
+# MOUNT POINT/: " and one of these (patterns). A driver may put its own words in.
+declare -A said=(
+    [written]="written, clock ????-??-?? ??:??:??; ejected"
+    [skipping]="already written in this run"
+    [skipped]="skipped: already written; ejected"
+)
+interrupt_name=Ctrl-C
+# The run's summary (printf: the count) before the log's path.
+summary_form="provision: %s; log:"
+# A sector of record.bin that is not the plain write's (see same_image); none here.
+page_sector=""
+driver_packages=()
+case $driver in
+    cli) ;;
+    window)
+        # shellcheck source=tests/system/real_card_provision_window.sh
+        source tests/system/real_card_provision_window.sh
+        ;;
+    *)
+        echo "usage: $0 [cli|window]" >&2
+        exit 2
+        ;;
+esac
+
+disk_stack_check "${driver_packages[@]}"
+if [ "$driver" = window ]; then
+    window_check
+fi
 disk_stack_start
 
 # The demo start-up folder with a firmware large enough (m.bin) that a card can be pulled out
@@ -48,13 +79,17 @@ log_as_given=../cards.csv
 
 # run_start COUNT [OPTION...]: a run in the namespace, writing COUNT cards, logging to $log.
 # run_ready: waits (bounded) until the run waits for cards; false if it does not.
-# run_said_count LABEL TEXT: how often the run said TEXT of the card labelled LABEL
-#   ("writing", "written", "already written in this run", "skipped", "failed").
+# run_said_count LABEL WHAT: in how many turns the run said WHAT of the card labelled LABEL
+#   (writing, written, skipping: already written in this run, skipped, failed).
 # run_line LABEL: what the run said last of that card.
 # run_together LABEL...: the cards were all being written before any was done.
-# run_interrupt: Ctrl-C.
+# run_interrupt: Ctrl-C, or the window's Stop.
 # run_end SECONDS: waits at most SECONDS for the run to end; $run_status and $run_summary.
+# run_ended STATUS: it ended as ostra-card does with exit status STATUS; run_ending STATUS says
+#   so in words. The window has no status: its message that ends the run counts.
 # run_transcript: what the run has said, for a finding's detail.
+# run_picture LABEL...: while those cards are being written, a picture of the run if the
+#   driver makes one.
 run_count=0
 run_pid=""
 run_out=""
@@ -94,7 +129,9 @@ cli_lines() {
 }
 
 cli_said_count() {
-    cli_lines "$1" | grep -cF -- "/: $2"
+    local text=$2
+    [ "$text" = skipping ] && text=${said[skipping]}
+    cli_lines "$1" | grep -cF -- "/: $text"
 }
 
 cli_line() {
@@ -118,6 +155,14 @@ cli_end() {
 
 cli_transcript() {
     cat "$run_out" "$run_err"
+}
+
+cli_ended() {
+    [ "$run_status" = "$1" ]
+}
+
+cli_ending() {
+    echo "with status $*"
 }
 
 # cli_first_line LABEL TEXT: the number of the output's first line that says TEXT of the card;
@@ -148,6 +193,13 @@ run_interrupt() { "${driver}_interrupt"; }
 run_end() { "${driver}_end" "$@"; }
 run_transcript() { "${driver}_transcript"; }
 run_together() { "${driver}_together" "$@"; }
+run_ended() { "${driver}_ended" "$@"; }
+run_ending() { "${driver}_ending" "$@"; }
+run_picture() {
+    if declare -F "${driver}_picture" >/dev/null; then
+        "${driver}_picture" "$@"
+    fi
+}
 
 run_said() {
     [ "$(run_said_count "$@")" -gt 0 ]
@@ -166,21 +218,23 @@ line_is() {
 }
 
 written_said() {
-    line_is "$1" "*: written, clock ????-??-?? ??:??:??; ejected"
+    line_is "$1" "*: ${said[written]}"
 }
 
 skipped_said() {
-    run_said "$1" "already written in this run" &&
-        line_is "$1" "*: skipped: already written; ejected"
+    run_said "$1" skipping && line_is "$1" "*: ${said[skipped]}"
 }
 
 failed_said() {
     [[ "$(run_line "$1")" =~ ": failed: ".+"; "(ejected|"not ejected: ".+)$ ]]
 }
 
-# summary_is TEXT: the run's summary is TEXT followed by the log's path.
+# summary_is COUNT: the run's summary (the window's message) gives COUNT and the log's path.
 summary_is() {
-    [ "${run_summary% *}" = "$1" ] && [ "${run_summary##* }" -ef "$log" ]
+    local text
+    # shellcheck disable=SC2059 # the driver's form
+    text=$(printf "$summary_form" "$1")
+    [ "${run_summary% *}" = "$text" ] && [ "${run_summary##* }" -ef "$log" ]
 }
 
 # --- Cards --------------------------------------------------------------------------------------
@@ -233,6 +287,14 @@ put_in() {
 
 turn_ended() {
     [ "$(run_ends "${label_of[$1]}")" -gt "${ends_before[$1]}" ]
+}
+
+# The run has said of each card labelled LABEL that it is being written.
+turns_begun() {
+    local label
+    for label in "$@"; do
+        [ "$(run_said_count "$label" writing)" -gt 0 ] || return 1
+    done
 }
 
 # The write has begun on the card: some megabytes of record.bin are there.
@@ -415,6 +477,21 @@ no messages, ejected" "$row" \
 
 # --- What reached the medium --------------------------------------------------------------------
 
+# same_image IMAGE PLAIN: the image is the plain write, byte for byte, but for $page_sector.
+same_image() {
+    if [ -z "$page_sector" ]; then
+        cmp -s "$1" "$2"
+        return
+    fi
+    /usr/bin/python3 - "$1" "$2" "$page_sector" <<'EOF'
+import sys
+a, b = (open(p, "rb").read() for p in sys.argv[1:3])
+s = int(sys.argv[3])
+mask = lambda x: x[:512 * s] + x[512 * (s + 1):]
+sys.exit(0 if len(a) == len(b) and mask(a) == mask(b) else 1)
+EOF
+}
+
 inspect_good() {
     "$cli" inspect "$1" >/dev/null 2>&1
 }
@@ -449,8 +526,8 @@ check_medium() {
     local plain=$work/out/plain.bin
     "$cli" write --card --firmware --startup-dir "$startup" --out "$plain" \
         --date "${clock% *}" --time "${clock#* }" >/dev/null 2>&1
-    expect "$what: record.bin is the plain write of that clock, byte for byte" \
-        "$(cmp "$copy" "$plain" 2>&1)" cmp -s "$copy" "$plain"
+    expect "$what: record.bin is the plain write of that clock, byte for byte${page_sector:+ \
+but for sector $page_sector, the page}" "$(cmp "$copy" "$plain" 2>&1)" same_image "$copy" "$plain"
     expect "$what: the row's profile digest is that of the profile records on the medium" \
         "row $(field "$row" $f_digest), medium $(image_profile_digest "$copy")" \
         [ "$(field "$row" $f_digest)" = "$(image_profile_digest "$copy")" ]
@@ -470,12 +547,12 @@ turn() {
     ended_at[$name]=$(date +%s)
     case $result in
         written)
-            expect "$what: said 'writing', then 'written, clock ...; ejected'" \
+            expect "$what: said 'writing', then '${said[written]}'" \
                 "$(run_transcript)" written_said "$label"
             ;;
         skipped)
-            expect "$what: said 'already written in this run', then 'skipped: already written; \
-ejected'" "$(run_transcript)" skipped_said "$label"
+            expect "$what: said '${said[skipping]}', then '${said[skipped]}'" \
+                "$(run_transcript)" skipped_said "$label"
             ;;
         failed)
             expect "$what: said 'failed: ...', and whether it was ejected" \
@@ -523,16 +600,18 @@ put_in present || {
 begin "first run" 3
 put_in a && turn "first run" a written
 if put_in b c; then
+    wait_until 20 turns_begun CARDB CARDC
     expect "first run, cards CARDB and CARDC put in together: both were being written before \
 either was done" "$(run_transcript)" run_together CARDB CARDC
+    run_picture CARDB CARDC
     turn "first run" b written
     turn "first run" c written
 fi
 run_end 30
-expect "first run: ends by itself once 3 cards are written, with status 0" \
-    "status $run_status: $(run_transcript)" [ "$run_status" = 0 ]
+expect "first run: ends by itself once 3 cards are written, $(run_ending 0)" \
+    "status $run_status: $(run_transcript)" run_ended 0
 expect "first run: its summary counts 3 written of 3 and names the log" "$run_summary" \
-    summary_is "provision: 3 written of 3, 0 failed; log:"
+    summary_is "3 written of 3, 0 failed"
 run_rows_checked "first run"
 expect "first run: the log holds three rows" "$rows" count_is 3 "$rows"
 expect "first run: the profile digest is the same in every row" "$rows" one_digest "$rows"
@@ -568,28 +647,29 @@ if put_in pulled; then
 fi
 put_in b && turn "second run, after the pulled card" b written
 run_end 30
-expect "second run: ends once 2 cards are written, with status 1 for the failed card" \
-    "status $run_status: $(run_transcript)" [ "$run_status" = 1 ]
+expect "second run: ends once 2 cards are written, $(run_ending 1 for the failed card)" \
+    "status $run_status: $(run_transcript)" run_ended 1
 expect "second run: its summary counts 2 written of 2, 1 failed, 1 skipped" "$run_summary" \
-    summary_is "provision: 2 written of 2, 1 failed, 1 skipped; log:"
+    summary_is "2 written of 2, 1 failed, 1 skipped"
 run_rows_checked "second run"
 expect "second run: the log is added to: the first run's three rows, then four" "$all_rows" \
     count_is 7 "$all_rows"
 expect "second run: the profile digest is the first run's" "$all_rows" one_digest "$all_rows"
 
-# --- Ctrl-C -------------------------------------------------------------------------------------
+# --- Ctrl-C, or Stop ---------------------------------------------------------------------------
 
-echo "== Ctrl-C ends a run once the card on its way is done; a second Ctrl-C at once"
+echo "== $interrupt_name ends a run once the card on its way is done"
 
-# when     presses  ends within (s)  what the run does with card STOPPED
+# when    presses  within (s)  drivers     what the run does with card STOPPED
 interrupt_cases=(
-    "waiting  1        10               nothing: no card comes"
-    "writing  1        60               finishes it: written and ejected"
-    "writing  2        5                leaves it at once, long before its write could end"
+    "waiting  1        10          cli,window  nothing: no card comes"
+    "writing  1        60          cli,window  finishes it: written and ejected"
+    "writing  2        5           cli         leaves it at once, long before its write could end"
 )
 for entry in "${interrupt_cases[@]}"; do
-    read -r when presses within _ <<<"$entry"
-    what="Ctrl-C x$presses while $when"
+    read -r when presses within drivers _ <<<"$entry"
+    [[ ",$drivers," == *",$driver,"* ]] || continue
+    what="$interrupt_name x$presses while $when"
     begin "$what" 2 || {
         run_end 5
         continue
@@ -608,19 +688,19 @@ for entry in "${interrupt_cases[@]}"; do
         run_interrupt
     fi
     run_end "$within"
-    expect "$what: ends within $within s, with status 130" \
-        "status $run_status: $(run_transcript)" [ "$run_status" = 130 ]
+    expect "$what: ends within $within s, $(run_ending 130)" \
+        "status $run_status: $(run_transcript)" run_ended 130
     added=0
     case $when/$presses in
         waiting/1)
             expect "$what: its summary counts 0 written of 2" "$run_summary" \
-                summary_is "provision: 0 written of 2, 0 failed; log:"
+                summary_is "0 written of 2, 0 failed"
             ;;
         writing/1)
             turn "$what" stopped written
             added=1
             expect "$what: its summary counts 1 written of 2" "$run_summary" \
-                summary_is "provision: 1 written of 2, 0 failed; log:"
+                summary_is "1 written of 2, 0 failed"
             ;;
         writing/2)
             expect "$what: ends at once, saying no more of the card, and no summary" \

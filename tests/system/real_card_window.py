@@ -36,6 +36,7 @@ def config_texts(startup_dir):
     built-in ones, as in the window."""
     texts = {
         ("Total", "ButtonInit"): "InitCard",
+        ("Total", "CHKFirmware"): "Include firmware",
         ("Messages", "Warning1"): "Device must be formatted !!! \n Continue? ",
         ("Messages", "Warning4"): "Initialization successfully complete",
     }
