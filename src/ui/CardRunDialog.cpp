@@ -1,5 +1,7 @@
 #include "ui/CardRunDialog.h"
 
+#include <algorithm>
+
 #include <QAccessible>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -12,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/DisplayText.h"
 #include "platform/MountWatcher.h"
 #include "system/IoError.h"
 #include "ui/SystemMenu.h"
@@ -48,7 +51,7 @@ CardRunDialog::CardRunDialog(CardJob job, CardRunServices services, QWidget* par
     setWindowTitle(QStringLiteral("Write every card put in"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    logPath_ = new QLineEdit(Utf8(DefaultCardLogPath(services_.logFolder, job_.now())), this);
+    logPath_ = new QLineEdit(PathText(DefaultCardLogPath(services_.logFolder, job_.now())), this);
     form->addRow(QStringLiteral("&Log file:"), logPath_);
     target_ = new QSpinBox(this);
     target_->setRange(0, 9999);
@@ -110,7 +113,7 @@ bool CardRunDialog::Start() {
         return false;
     }
     try {
-        log_.emplace(logPath_->text().toStdString());
+        log_.emplace(PathBytes(logPath_->text()));
     } catch (const IoError& error) {
         services_.dialogs->Show(std::string("The log cannot be written: ") + error.what());
         return false;
@@ -139,8 +142,8 @@ void CardRunDialog::StartCard(const CardRun::Arrival& arrival) {
     row->setText(kCardColumn,
                  drive.label.empty() ? QStringLiteral("(no label)") : Utf8(drive.label));
     row->setText(kSizeColumn, drive.bytes != 0 ? Utf8(SizeText(drive.bytes)) : QString());
-    row->setText(kWhereColumn, Utf8(drive.root));
-    row->setToolTip(kWhereColumn, Utf8(drive.root));
+    row->setText(kWhereColumn, PathText(drive.root));
+    row->setToolTip(kWhereColumn, PathText(drive.root));
     row->setText(kStateColumn, arrival.alreadyWritten ? QStringLiteral("already written, ejecting")
                                                       : QStringLiteral("writing"));
     rows_->setCurrentItem(row);
@@ -176,9 +179,10 @@ void CardRunDialog::ShowProgress(QTreeWidgetItem* row, std::uint64_t done, std::
     if (working_.count(row) == 0 || total == 0) {
         return;
     }
-    // The first half is the write, the second the read-back.
+    // The first half is the write, the second the read-back; each says how far it has come.
     const bool writing = 2 * done < total;
-    const auto percent = static_cast<int>(100 * done / total);
+    const auto percent =
+        static_cast<int>(std::min<std::uint64_t>(200 * done / total, 200) - (writing ? 0 : 100));
     row->setText(
         kStateColumn,
         (writing ? QStringLiteral("writing %1%") : QStringLiteral("verifying %1%")).arg(percent));
