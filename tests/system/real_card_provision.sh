@@ -97,14 +97,20 @@ run_err=""
 run_status=""
 run_summary=""
 
-cli_start() {
-    local count=$1
-    shift
+# run_begin SUFFIX: a new run's number, its files (what it says in run-N.SUFFIX), nothing known
+# yet of how it ends.
+run_begin() {
     run_count=$((run_count + 1))
-    run_out=$work/logs/run-$run_count.out
+    run_out=$work/logs/run-$run_count.$1
     run_err=$work/logs/run-$run_count.err
     run_status=""
     run_summary=""
+}
+
+cli_start() {
+    local count=$1
+    shift
+    run_begin out
     # Started from the start-up folder, which it takes for its own when no --startup-dir is
     # given, as a user who went there would. A background job starts with Ctrl-C ignored, which
     # env undoes.

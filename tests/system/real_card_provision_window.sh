@@ -140,11 +140,7 @@ window_opened=""
 window_start() {
     local count=$1
     shift
-    run_count=$((run_count + 1))
-    run_out=$work/logs/run-$run_count.rows
-    run_err=$work/logs/run-$run_count.err
-    run_status=""
-    run_summary=""
+    run_begin rows
     window_opened=""
     window_session_start >>"$run_err" 2>&1
     if [ "$window_session" != started ]; then
