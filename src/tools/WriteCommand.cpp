@@ -6,17 +6,12 @@
 #include <ostream>
 #include <utility>
 
-#include "config/TextOverrides.h"
-#include "image/CardLayout.h"
 #include "image/CardWriter.h"
-#include "image/ProfileImageLoader.h"
-#include "profile/ProfileFields.h"
 #include "system/CardEject.h"
 #include "system/IoError.h"
 #include "system/LocalClock.h"
 #include "system/NativeFileSystem.h"
 #include "system/NativePath.h"
-#include "system/StartupFolder.h"
 #include "tools/ProfileSource.h"
 
 namespace ostra::cli {
