@@ -1,9 +1,10 @@
 #include "platform/UserDialogs.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include "platform/DisplayText.h"
@@ -46,7 +47,14 @@ int RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
     // The text is read once, from the box's own label: a description as well would be read
     // a second time.
     box.setAccessibleName(Title());
-    return box.exec();
+    // The keyboard focus goes back where it was, whatever the window manager did meanwhile:
+    // Enter in a window whose focus is on no push button ends the window.
+    const QPointer<QWidget> before = QApplication::focusWidget();
+    const int answer = box.exec();
+    if (before != nullptr && before->isVisible() && before->isEnabled()) {
+        before->setFocus(Qt::OtherFocusReason);
+    }
+    return answer;
 }
 
 // The chosen file as the program names paths; nullopt when the dialog was cancelled.

@@ -40,6 +40,7 @@
 #include "ui/AboutDialog.h"
 #include "ui/AppIcon.h"
 #include "ui/CardRunDialog.h"
+#include "ui/ClockField.h"
 #include "ui/DropDownList.h"
 #include "ui/HeardToggle.h"
 #include "ui/ProfilePage.h"
@@ -540,11 +541,11 @@ void MainDialog::ClockTick() {
     // would otherwise speak it every second.
     auto* time = Controls().Get<QTimeEdit>(kTime);
     if (!time->hasFocus()) {
-        time->setTime(QTime(now.hour, now.minute, now.second));
+        TickQuietly(time, [&] { time->setTime(QTime(now.hour, now.minute, now.second)); });
     }
     auto* date = Controls().Get<QDateEdit>(kDate);
     if (!date->hasFocus()) {
-        date->setDate(QDate(now.year, now.month, now.day));
+        TickQuietly(date, [&] { date->setDate(QDate(now.year, now.month, now.day)); });
     }
     settingClock_ = false;
 }
