@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-ostra_ensure_packages xvfb xauth dbus dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+ostra_ensure_packages "${OSTRA_ACCESSIBILITY_PACKAGES[@]}"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target OstraManager
 root=$(pwd)
@@ -13,10 +13,15 @@ cd demo
 timeout 120 xvfb-run -a dbus-run-session -- bash -c "
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
     /usr/libexec/at-spi-bus-launcher --launch-immediately &
-    sleep 1
+    # Waited for, not slept on: the window registers with the bus once it is there.
+    for _ in \$(seq 100); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus / \\
+            org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null |
+            grep -q true && break
+        sleep 0.1
+    done
     '$root/build/default/src/OstraManager' &
     app=\$!
-    sleep 2
     /usr/bin/python3 '$root/scripts/accessibility_check.py'
     status=\$?
     kill \$app 2>/dev/null || true

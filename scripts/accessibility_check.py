@@ -4,11 +4,10 @@ controls, checks that every one has a name and that the values on the page are h
 numbers, ticks the VAS and motion boxes with the toggle action and checks the page's rule, and
 presses two buttons. Exits non-zero on any finding. Run by scripts/accessibility-check.sh."""
 import sys
-import time
 
 import pyatspi
 
-from atspi_tree import find_app, press, walk
+from atspi_tree import find_app, press, wait_for, walk
 
 
 def checked(node):
@@ -46,7 +45,10 @@ def expect(condition, what):
 
 
 app = find_app("OstraManager")
-nodes = walk(app)
+# The tree fills in as the window is built: wait for its last control.
+nodes = wait_for(30, lambda: [n for n in walk(app) if n[2] == "Correction minus"] and walk(app))
+if not nodes:
+    sys.exit("the window's controls did not appear on the accessibility bus")
 unnamed = []
 for depth, role, name, _ in nodes:
     print("  " * depth + f"{role}: {name!r}")
@@ -59,11 +61,12 @@ for depth, role, name, _ in nodes:
 sign = next(n for _, role, name, n in nodes if name == "Correction minus")
 expect(sign.getRoleName() == "check box" and not checked(sign),
        f"the sign button is unchecked: {sign.getRoleName()}, checked={checked(sign)}")
+# Each change is waited for, not slept on: under load the window takes its time.
 press(sign)
-time.sleep(0.5)
-expect(checked(sign), "after pressing it the sign button is checked: the sign is minus")
+expect(wait_for(10, lambda: checked(sign)),
+       "after pressing it the sign button is checked: the sign is minus")
 press(sign)
-time.sleep(0.5)
+expect(wait_for(10, lambda: not checked(sign)), "pressed again it is unchecked: plus")
 
 # The sliders are named by the captions the screen shows beside them (the demo's config.ini
 # replaces them), and the values beside them are heard with that name and their numbers.
@@ -83,25 +86,32 @@ for box, other, own, others in ((vas, motion, slider, sensitivity),
                                 (motion, vas, sensitivity, slider)):
     if not checked(box):
         do_named_action(box, ("Toggle", "toggle"))
-        time.sleep(0.3)
+        wait_for(10, lambda box=box, other=other: checked(box) and not checked(other))
     expect(checked(box) and not checked(other),
            f"toggling {box.name!r} on clears {other.name!r}")
     expect(enabled(own) and not enabled(others),
            f"with {box.name!r} on, its controls are on and the others off")
 do_named_action(motion, ("Toggle", "toggle"))
-time.sleep(0.3)
+wait_for(10, lambda: not checked(motion) and not enabled(sensitivity))
 expect(not checked(motion) and not enabled(sensitivity),
        "toggling the motion box off turns its controls off")
 
 init = next(n for _, role, name, n in nodes if role == "push button" and name in ("InitCard", "Write card"))
 press(init)
-time.sleep(1.0)
+
+
+def ok_button():
+    return next((n for _, role, name, n in walk(app) if role == "push button" and name == "OK"),
+                None)
+
+
+ok = wait_for(10, ok_button)
 box = [(role, name) for _, role, name, _ in walk(app) if role in ("dialog", "alert", "label")]
 print("after pressing InitCard:", box[-3:])
-ok = next((n for _, role, name, n in walk(app) if role == "push button" and name == "OK"), None)
+expect(ok is not None, "InitCard without a card answers with a message box")
 if ok is not None:
     press(ok)
-    print("answered the message box with OK")
+    expect(wait_for(10, lambda: ok_button() is None), "OK closes the message box")
 expect(not unnamed, f"every control has a name (without: {unnamed})")
 if findings:
     sys.exit(f"{len(findings)} accessibility findings")

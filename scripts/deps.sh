@@ -38,3 +38,17 @@ OSTRA_WINDOWS_PACKAGES=(
 OSTRA_PACKAGE_PACKAGES=(
     dpkg-dev fakeroot lintian desktop-file-utils appstream librsvg2-bin man-db file
 )
+
+# What the window checks need: the accessibility bus, and Orca speaking through espeak-ng.
+OSTRA_ACCESSIBILITY_PACKAGES=(
+    xvfb xauth dbus dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+)
+OSTRA_SPEECH_PACKAGES=(
+    "${OSTRA_ACCESSIBILITY_PACKAGES[@]}" orca speech-dispatcher speech-dispatcher-espeak-ng
+    espeak-ng openbox xdotool alsa-utils x11-xkb-utils
+)
+
+# What the real disk stack needs: udev, polkit, udisks, and the file systems the cards carry.
+OSTRA_DISK_STACK_PACKAGES=(
+    udisks2 polkitd udev dbus e2fsprogs dosfstools fusefat exfat-fuse exfatprogs util-linux
+)

@@ -27,9 +27,8 @@ cannot_run() {
 }
 
 source scripts/deps.sh
-packages=(orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng xvfb xauth dbus dbus-x11
-          at-spi2-core python3-pyatspi gir1.2-atspi-2.0 openbox xdotool alsa-utils x11-xkb-utils)
-ostra_ensure_packages "${packages[@]}" || cannot_run "could not install ${packages[*]}"
+ostra_ensure_packages "${OSTRA_SPEECH_PACKAGES[@]}" ||
+    cannot_run "could not install ${OSTRA_SPEECH_PACKAGES[*]}"
 
 [ -x "$app" ] || cannot_run "$app is missing; build it first"
 

@@ -36,6 +36,10 @@ BARE_SECTION = r"^\d+\.?$|^(un)?selected\.?$"
 # What the next control after a date or time field is heard as.
 NEXT_STOP = r"check box|push button|\btext\b|spin button|combo box"
 NO_CARD = r"No card found\. Insert a card and open the drive list again"
+# The windows' titles: the main window's from config.ini, a message box's the program's name.
+MAIN_WINDOW = r"^OstraManager v"
+MESSAGE_BOX = r"^OstraManager$"
+ABOUT_BOX = r"^About OstraManager"
 SELECTED = r"(?<!not )selected"
 CHECKED = r"(?<!not )checked"
 
@@ -65,6 +69,9 @@ class Step:
     # Why the window does not do this yet: what it misses is listed as still to do, and does
     # not fail the check. Each is a fault to mend, not a wish: take it out once mended.
     gap: str = ""
+    # The title of the window that must hold the X input focus before the keys are pressed: a
+    # key goes where X sends it, whatever Orca has already said of a window that just opened.
+    window: str = ""
 
 
 def walk(hour):
@@ -149,12 +156,12 @@ def walk(hour):
         Step("press the write button without a card", ("space",),
              hear=(NO_CARD,), most=((NO_CARD, 1),)),
         Step("close the message", ("Return",), hear=(r"Write card.*push button",),
-             silent=(LOOSE_LABELS, NO_CARD)),
+             silent=(LOOSE_LABELS, NO_CARD), window=MESSAGE_BOX),
         Step("F1 opens the About box", ("F1",),
              hear=(r"About OstraManager", r"OstraManager Version 1\.3\.3"),
              most=((r"OstraManager Version 1\.3\.3", 1),)),
         Step("close the About box", ("Escape",), hear=(r"Write card.*push button",),
-             silent=(LOOSE_LABELS, r"Version 1\.3\.3")),
+             silent=(LOOSE_LABELS, r"Version 1\.3\.3"), window=ABOUT_BOX),
     ]
 
 
@@ -270,6 +277,24 @@ def press(name):
     subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True, timeout=10)
 
 
+def x_focus():
+    """The title of the window that holds the X input focus ("" for none)."""
+    found = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], capture_output=True,
+                           text=True, timeout=10)
+    return found.stdout.strip() if found.returncode == 0 else ""
+
+
+def wait_for_x_focus(title, limit=15):
+    """Waits until the window with the title holds the X input focus; returns its title then,
+    else the title of the window that holds it at the end."""
+    deadline = time.monotonic() + limit
+    while True:
+        now = x_focus()
+        if re.search(title, now) or time.monotonic() >= deadline:
+            return now
+        time.sleep(0.05)
+
+
 class Walker:
     def __init__(self, log, launch, out):
         self.log, self.launch, self.out = log, launch, out
@@ -325,6 +350,12 @@ class Walker:
     def run(self, step):
         self.step, self.gap = step.name, step.gap
         self.write(f"\n== {step.name}")
+        if step.keys:
+            window = step.window or MAIN_WINDOW
+            now = wait_for_x_focus(window)
+            if not re.search(window, now):
+                self.check(False, f"the X input focus must be on /{window}/ (it is on {now!r})")
+                return
         keys = step.keys or ("",)
         said, focus = [], ""
         if step.until:

@@ -24,6 +24,10 @@ else
     gui=(-DOSTRA_BUILD_GUI=OFF)
 fi
 
+# Displays from 200 on: the window checks beside this script take theirs from 99 on, and two
+# xvfb-run -a starting at one moment could otherwise pick the same number.
+xvfb=(xvfb-run -a -n 200)
+
 # One private wine prefix, made once before the tests start (its first start is the slow one).
 export WINEPREFIX=$PWD/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot -i >/dev/null 2>&1 || true
@@ -33,7 +37,7 @@ cmake --preset windows "${gui[@]}"
 cmake --build --preset windows -j "$(nproc)"
 # Inside one Xvfb display, so that every wine process, and the desktop they share, has one: the
 # system menu test needs real windows.
-xvfb-run -a ctest --preset windows -j "$(nproc)"
+"${xvfb[@]}" ctest --preset windows -j "$(nproc)"
 
 linux_card=build/default/src/ostra-card
 if [ -x "$linux_card" ]; then
@@ -78,7 +82,7 @@ fi
 if [ -f "$installer" ]; then
     echo "== the installer, installed and removed as a user would"
     version=$(sed -n 's/^project(OstraManager VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-    timeout 600 xvfb-run -a /usr/bin/python3 scripts/windows_install_check.py "$installer" "$version"
+    timeout 600 "${xvfb[@]}" /usr/bin/python3 scripts/windows_install_check.py "$installer" "$version"
     wineserver -k || true
 fi
 if [ -f "$qt_archive" ]; then
@@ -88,7 +92,7 @@ if [ -f "$qt_archive" ]; then
     app=$(echo "$unpacked"/OstraManager-*/)
     # Started from the demo folder with only what the zip holds (no WINEPATH): its main window
     # must come up (an error box would carry another title).
-    (cd "$app/demo" && WINEPATH= timeout 90 xvfb-run -a sh -c '
+    (cd "$app/demo" && WINEPATH= timeout 90 "${xvfb[@]}" sh -c '
         wine ../OstraManager.exe & app=$!
         for i in $(seq 30); do
             if xwininfo -root -tree | grep -q "\"OstraManager"; then

@@ -195,8 +195,7 @@ disk_stack_check() {
     # shellcheck source=scripts/deps.sh
     source scripts/deps.sh
     # Without systemd the packages' services cannot start; the packages install all the same.
-    ostra_ensure_packages udisks2 polkitd udev dbus e2fsprogs dosfstools fusefat exfat-fuse \
-        exfatprogs util-linux "$@" ||
+    ostra_ensure_packages "${OSTRA_DISK_STACK_PACKAGES[@]}" "$@" ||
         echo "$stack_name: the package installation reported errors; going on with what is there"
 
     local candidate tool

@@ -110,9 +110,12 @@ def key(keys, window_name):
     if not found:
         sys.exit(f"no window {window_name!r} on the display")
 
+    # The window manager's active window, and the X input focus itself: the key goes where
+    # the latter is, which can follow the former a moment later.
     def active():
-        return subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True,
-                              timeout=10).stdout.split() == found[:1]
+        return all(subprocess.run(["xdotool", query], capture_output=True, text=True,
+                                  timeout=10).stdout.split() == found[:1]
+                   for query in ("getactivewindow", "getwindowfocus"))
     subprocess.run(["xdotool", "windowactivate", found[0]], capture_output=True, timeout=10,
                    check=False)
     if not wait_for(10, active):

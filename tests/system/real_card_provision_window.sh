@@ -15,8 +15,9 @@
 # shellcheck disable=SC2034,SC2154 # its variables are real_card_provision.sh's, both ways
 window_app=$bin/OstraManager
 window_helper=$root/tests/system/real_card_provision_window.py
-driver_packages=(xvfb dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 openbox xdotool
-    x11-utils)
+# shellcheck source=scripts/deps.sh
+source scripts/deps.sh
+driver_packages=("${OSTRA_ACCESSIBILITY_PACKAGES[@]}" openbox xdotool x11-utils)
 picture=${OSTRA_CARD_RUN_PICTURE:-}
 if [ -n "$picture" ]; then
     driver_packages+=(imagemagick)

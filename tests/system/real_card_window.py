@@ -181,12 +181,15 @@ def main():
         for i in range(focus.nActions):
             if focus.getName(i) == "SetFocus":
                 focus.doAction(i)
-        time.sleep(0.3)
+        wait_for(10, lambda: edit.getState().contains(pyatspi.STATE_FOCUSED))
     for key in [KEY_DOWN] * len(window.entries()) + [KEY_UP] * len(window.entries()):
         if window.shown().startswith(second_label):
             break
+        before = window.shown()
         pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
-        time.sleep(0.4)
+        # Each key's effect is waited for before the next: under load two keys could otherwise
+        # step past the card.
+        wait_for(5, lambda before=before: window.shown() != before)
     if not expect(window.shown().startswith(second_label),
                   f"the new card is chosen with the arrow keys (the list shows "
                   f"{window.shown()!r})"):
