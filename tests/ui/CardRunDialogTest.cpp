@@ -222,13 +222,24 @@ TEST_F(CardRunTest, EachRowSaysHowFarItsCardHasCome) {
     run->reject();
 }
 
-// A log that can no longer be added to ends the run once the cards on their way are done, as
-// provision's does: no card is written that the log does not tell of.
+// A log that cannot be opened keeps the run from starting; one that can no longer be added to
+// ends it once the cards on their way are done, as provision's does: no card is written that
+// the log does not tell of.
 TEST_F(CardRunTest, AnUnwritableLogEndsTheRun) {
     TempDir a, b, c;
     Open();
     ui::CardRunDialog* run = OpenRun();
     ASSERT_NE(run, nullptr);
+    // One that cannot be opened at the start: the run does not begin.
+    const std::string nowhere = startup.File("no/such/cards.csv");
+    run->LogPath().setText(QString::fromStdString(nowhere));
+    run->StartStop().click();
+    EXPECT_FALSE(run->Running());
+    ASSERT_EQ(dialogs.shown.size(), 1U);
+    EXPECT_EQ(dialogs.shown[0].rfind("The log cannot be written: " + nowhere, 0), 0U)
+        << dialogs.shown[0];
+    dialogs.shown.clear();
+
     const std::string log = startup.File("cards.csv");
     run->LogPath().setText(QString::fromStdString(log));
     run->StartStop().click();
