@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -147,7 +148,11 @@ TEST_F(CliTest, InspectJsonKeepsNamesThatAreNotUtf8) {
         for (const std::string& path : {odd, odd + ".none"}) {
             const CliRun run = Cli({"inspect", "--json", path});
             EXPECT_EQ(run.status, path == odd ? 0 : 1) << run.err;
-            const auto doc = nlohmann::json::parse(run.out);
+            const auto doc = nlohmann::ordered_json::parse(run.out);
+            // The bytes beside the display form, both first.
+            ASSERT_TRUE(doc.contains("fileEscaped")) << run.out;
+            EXPECT_EQ(doc.begin().key(), "file");
+            EXPECT_EQ(std::next(doc.begin()).key(), "fileEscaped");
             EXPECT_EQ(doc["fileEscaped"],
                       dir.File("") + escaped + ".bin" + (path == odd ? "" : ".none"));
             EXPECT_NE(doc["file"].get<std::string>().find("\xEF\xBF\xBD"), std::string::npos);
