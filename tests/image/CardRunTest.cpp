@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "image/Sha256.h"
 #include "support/WriterFixture.h"
 #include "system/IoError.h"
+#include "system/NativeFileSystem.h"
+#include "system/StartupFolder.h"
 
 namespace ostra::test {
 
@@ -105,52 +108,92 @@ TEST(CardRun, TargetAndCount) {
     EXPECT_FALSE(again[1].notNeeded);
     run.Record(Ended(again[0].drive, CardResult::Skipped));
     EXPECT_FALSE(run.TargetReached());
+    // A skipped card was never on its way to be written: one written and one writing still
+    // make the target, and a card put in meanwhile is left alone.
+    const auto meanwhile = run.Update({Card("/a2/", "1"), Card("/d/", "4"), Card("/e/", "5")});
+    ASSERT_EQ(meanwhile.size(), 1U);
+    EXPECT_TRUE(meanwhile[0].notNeeded);
     run.Record(Ended(again[1].drive, CardResult::Written));
     EXPECT_TRUE(run.TargetReached());
     EXPECT_EQ(run.CountText(), "2 written of 2, 1 failed, 1 skipped");
     // Once the target is met no card is taken.
-    EXPECT_TRUE(run.Update({Card("/e/", "5")}).empty());
+    EXPECT_TRUE(run.Update({Card("/f/", "6")}).empty());
 }
 
 TEST(CardLog, RowsAreCsvAndTextFromCardsCannotBecomeFormulas) {
     CardRecord record = Ended(Card("/media/a,b \"x\"/", "1A2B-3C4D"), CardResult::Written);
-    record.drive.label = "=HYPERLINK(\"x\")";
     record.started = {2026, 12, 17, 9, 5, 7};
     record.clock = {2026, 12, 17, 9, 5, 7};
     record.profileDigest = std::string(64, 'f');
     record.firmwareVersion = "1.3.3";
     record.ejected = true;
-    EXPECT_EQ(CardLogRow(record),
-              "2026-12-17 09:05:07,\"'=HYPERLINK(\"\"x\"\")\",1A2B-3C4D,1048576,"
-              "\"/media/a,b \"\"x\"\"/\"," +
-                  std::string(64, 'f') + ",1.3.3,2026-12-17 09:05:07,written,,ejected\r\n");
+    // A label as the card gives it, and the field that the row holds for it.
+    const std::pair<std::string, std::string> labels[] = {
+        {"CARD", "CARD"},
+        {"", ""},
+        {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+        {"+1", "'+1"},
+        {"-1", "'-1"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"},
+        {"\rx", "\"'\rx\""},
+        {"a\nb", "\"a\nb\""},
+        {"a\rb", "\"a\rb\""},
+        {"a=b", "a=b"},
+    };
+    for (const auto& [label, field] : labels) {
+        record.drive.label = label;
+        EXPECT_EQ(CardLogRow(record),
+                  "2026-12-17 09:05:07," + field + ",1A2B-3C4D,1048576,\"/media/a,b \"\"x\"\"/\"," +
+                      std::string(64, 'f') + ",1.3.3,2026-12-17 09:05:07,written,,ejected\r\n")
+            << label;
+    }
+    // An eject's failure always holds a line break: the row stays one row.
+    // A card whose size the system does not tell has none in its row.
     CardRecord failed = Ended(Card("/m/"), CardResult::Failed);
+    failed.drive.bytes = 0;
     failed.started = {2026, 1, 2, 3, 4, 5};
     failed.messages = "File error: /m/record.bin: Input/output error";
-    failed.ejectProblem = "The card was not found.";
+    failed.ejectProblem = "The card was not found.\nEject it before you pull it out.";
     EXPECT_EQ(CardLogRow(failed),
-              "2026-01-02 03:04:05,CARD,,1048576,/m/,,,,failed,"
+              "2026-01-02 03:04:05,CARD,,,/m/,,,,failed,"
               "File error: /m/record.bin: Input/output error,"
-              "not ejected: The card was not found.\r\n");
+              "\"not ejected: The card was not found.\nEject it before you pull it out.\"\r\n");
+    // The columns in the order the manual gives them, one name for each field of a row.
+    EXPECT_EQ(CardLogHeader(),
+              "time,label,volume_id,size_bytes,mount_point,profile_sha256,firmware_version,"
+              "clock_written,result,messages,eject\r\n");
 }
 
-// A new log starts with its header; an existing one is added to, its last line ended first;
-// what is no file is refused without being touched.
+// A new log, or an empty one (made by touch, or left by a crash), starts with its header; one
+// with rows is added to, its last line ended first; what is no file is refused untouched.
 TEST(CardLog, AddsToWhatIsThere) {
     TempDir dir;
     const std::string bom = "\xEF\xBB\xBF";
     const CardRecord row = Ended(Card("/m/"), CardResult::Skipped);
-    {
-        CardLog log(dir.File("new.csv"));
-        log.Add(row);
+    const std::string header = bom + CardLogHeader();
+    const struct {
+        std::optional<std::string> before;  // nullopt: no file
+        std::string after;
+    } cases[] = {
+        {std::nullopt, header + CardLogRow(row)},
+        {"", header + CardLogRow(row)},
+        {"kept,row", "kept,row\r\n" + CardLogRow(row)},
+        {"kept,row\r\n", "kept,row\r\n" + CardLogRow(row)},
+        {header, header + CardLogRow(row)},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.File("cards.csv");
+        std::filesystem::remove(path);
+        if (c.before) {
+            WriteText(path, *c.before);
+        }
+        {
+            CardLog log(path);
+            log.Add(row);
+        }
+        EXPECT_EQ(Text(path), c.after) << (c.before ? *c.before : "no file");
     }
-    EXPECT_EQ(Text(dir.File("new.csv")), bom + CardLogHeader() + CardLogRow(row));
-    WriteText(dir.File("old.csv"), "kept,row");
-    {
-        CardLog log(dir.File("old.csv"));
-        log.Add(row);
-    }
-    EXPECT_EQ(Text(dir.File("old.csv")), "kept,row\r\n" + CardLogRow(row));
     std::filesystem::create_directory(dir.File("folder.csv"));
     EXPECT_THROW(CardLog(dir.File("folder.csv")), IoError);
     EXPECT_THROW(CardLog(dir.File("missing/x.csv")), IoError);
@@ -215,6 +258,23 @@ TEST_F(CardJobTest, FailedWriteAndFailedEject) {
     EXPECT_FALSE(record.ejected);
     EXPECT_EQ(record.ejectProblem, EjectFailedMessage(ejectAnswer));
     EXPECT_TRUE(record.profileDigest.empty());
+}
+
+// A start-up folder given as a relative path serves every card of a run: a card's write leaves
+// the working directory (so that it holds no card), and the folder must not depend on it.
+TEST_F(CardJobTest, RelativeStartupFolderServesEveryCard) {
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(startup.Path().parent_path());
+    CardJob job = Job();
+    job.request.startupDir = ResolveStartupFolder(startup.Path().filename().string()).folder;
+    NativeFileSystem native;
+    TempDir second;
+    const CardRecord first = WriteOneCard(job, Card(out.File("")), native);
+    const CardRecord next = WriteOneCard(job, Card(second.File("")), native);
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(job.request.startupDir, startup.File(""));
+    EXPECT_EQ(first.result, CardResult::Written) << first.messages;
+    EXPECT_EQ(next.result, CardResult::Written) << next.messages;
 }
 
 // The inputs are checked once, before any card: what is missing is said as a write would.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -179,6 +180,17 @@ TEST(ProfileSetJsonTest, RefusedFileLeavesTheTable) {
     EXPECT_FALSE(LoadProfileSet(SystemFiles(), dir.File("set.JSON"), table, notifier, &detail));
     EXPECT_EQ(detail.problem, "/profiles: there must be 8 profiles, not 0");
     EXPECT_EQ(table, before);
+    // Past 16 MiB a file is no profile set, and is not read; up to it, it is read.
+    for (const std::uintmax_t size : {(16U << 20) + 1, 16U << 20}) {
+        test::WriteText(dir.File("big.json"), "");
+        std::filesystem::resize_file(dir.File("big.json"), size);
+        EXPECT_FALSE(LoadProfileSet(SystemFiles(), dir.File("big.json"), table, notifier, &detail));
+        EXPECT_EQ(
+            detail.problem.rfind("the file is larger than a profile set can be (16 MiB)", 0) == 0,
+            size > (16U << 20))
+            << detail.problem;
+        EXPECT_EQ(table, before);
+    }
 
     ProfileTable other = PageTable();
     other[2][word::Fps] = 4;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -120,19 +121,42 @@ TEST_F(CliTest, InspectFindsProblems) {
 }
 
 #ifndef _WIN32
-// A file name that is not UTF-8 (an old card's, say) is kept whole beside its display form.
+// A file name that is not UTF-8 (an old card's, say) is kept whole beside its display form:
+// every byte that is no part of a well-formed sequence as \xNN, a backslash doubled. Overlong
+// forms, surrogates and what lies past U+10FFFF are not well-formed; the sequences at the edges
+// of what is allowed are.
 TEST_F(CliTest, InspectJsonKeepsNamesThatAreNotUtf8) {
     ASSERT_EQ(Cli({"write", "--startup-dir", dir.Text(), "--out", dir.File("p.bin")}).status, 0);
-    const std::string odd = dir.File("\xCF\xF0\xEE\xF4\xE8\xEB\xFC a\\b \xD0\x9F.bin");
-    std::filesystem::copy_file(dir.File("p.bin"), odd);
-    for (const std::string& path : {odd, odd + ".none"}) {
-        const CliRun run = Cli({"inspect", "--json", path});
-        const auto doc = nlohmann::json::parse(run.out);
-        EXPECT_EQ(doc["fileEscaped"], dir.File("") +
-                                          "\\xCF\\xF0\\xEE\\xF4\\xE8\\xEB\\xFC a\\\\b "
-                                          "\xD0\x9F.bin" +
-                                          (path == odd ? "" : ".none"));
-        EXPECT_NE(doc["file"].get<std::string>().find("\xEF\xBF\xBD"), std::string::npos);
+    const std::pair<std::string, std::string> names[] = {
+        {"\xCF\xF0\xEE\xF4\xE8\xEB\xFC a\\b \xD0\x9F",
+         "\\xCF\\xF0\\xEE\\xF4\\xE8\\xEB\\xFC a\\\\b \xD0\x9F"},
+        // Overlong forms: "/" in two and in three bytes, DEL and NUL in two, "/" in four.
+        {"a\xC0\xAF-\xE0\x80\xAF-\xC1\xBF\xC0\x80",
+         "a\\xC0\\xAF-\\xE0\\x80\\xAF-\\xC1\\xBF\\xC0\\x80"},
+        {"\xF0\x80\x80\xAF", "\\xF0\\x80\\x80\\xAF"},
+        {"\xED\xA0\x80 \xF4\x90\x80\x80 \xF5\x80\x80\x80",
+         "\\xED\\xA0\\x80 \\xF4\\x90\\x80\\x80 \\xF5\\x80\\x80\\x80"},
+        // Cut short, a lone continuation byte, and a lead byte at the very end.
+        {"\xE2\x82 \x80 \xC3", "\\xE2\\x82 \\x80 \\xC3"},
+        {"\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\xFF",
+         "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\\xF"
+         "F"},
+    };
+    for (const auto& [name, escaped] : names) {
+        const std::string odd = dir.File(name + ".bin");
+        std::filesystem::copy_file(dir.File("p.bin"), odd);
+        for (const std::string& path : {odd, odd + ".none"}) {
+            const CliRun run = Cli({"inspect", "--json", path});
+            EXPECT_EQ(run.status, path == odd ? 0 : 1) << run.err;
+            const auto doc = nlohmann::ordered_json::parse(run.out);
+            // The bytes beside the display form, both first.
+            ASSERT_TRUE(doc.contains("fileEscaped")) << run.out;
+            EXPECT_EQ(doc.begin().key(), "file");
+            EXPECT_EQ(std::next(doc.begin()).key(), "fileEscaped");
+            EXPECT_EQ(doc["fileEscaped"],
+                      dir.File("") + escaped + ".bin" + (path == odd ? "" : ".none"));
+            EXPECT_NE(doc["file"].get<std::string>().find("\xEF\xBF\xBD"), std::string::npos);
+        }
     }
 }
 #endif
@@ -245,15 +269,24 @@ TEST_F(CliTest, DatesCorrectionsAndVersion) {
         std::vector<std::string> extra;
         std::size_t byte;  // offset in the image
         std::uint8_t value;
+        bool cut = false;  // a correction beyond what the recorder takes, said once
     };
     const Case cases[] = {
         {{"--date", "2004-02-29"}, 10 * 512 + 35, 29},
         {{"--date", "2000-02-29"}, 10 * 512 + 33, 0},
+        {{"--date", "1970-01-01"}, 10 * 512 + 33, 70},
+        {{"--date", "3000-12-31"}, 10 * 512 + 35, 31},
+        {{"--time", "23:59:59"}, 10 * 512 + 29, 23},
+        {{"--time", "23:59:59"}, 10 * 512 + 31, 59},
         {{"--correction", "+5"}, 10 * 512 + 36, 5},
         {{"--correction", "-5"}, 10 * 512 + 36, 0xFB},
         {{"--correction", "5"}, 10 * 512 + 36, 5},
-        {{"--correction", "75"}, 10 * 512 + 36, 59},
-        {{"--correction", "-128"}, 10 * 512 + 36, 0xC5},
+        {{"--correction", "59"}, 10 * 512 + 36, 59},
+        {{"--correction", "-59"}, 10 * 512 + 36, 0xC5},
+        {{"--correction", "60"}, 10 * 512 + 36, 59, true},
+        {{"--correction", "75"}, 10 * 512 + 36, 59, true},
+        {{"--correction", "-60"}, 10 * 512 + 36, 0xC5, true},
+        {{"--correction", "-128"}, 10 * 512 + 36, 0xC5, true},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"write", "--startup-dir", dir.Text(), "--out",
@@ -262,10 +295,13 @@ TEST_F(CliTest, DatesCorrectionsAndVersion) {
         CliRun run = Cli(args);
         ASSERT_EQ(run.status, 0) << c.extra[1] << run.err;
         EXPECT_EQ(ReadBytes(dir.File("p.bin"))[c.byte], c.value) << c.extra[1];
-        // A correction that is cut is said, once.
-        const bool cut = c.value == 59 || c.value == 0xC5;
-        EXPECT_EQ(run.err.find("is more than 59 either way: ") != std::string::npos, cut)
-            << run.err;
+        const std::size_t said = run.err.find("is more than 59 either way: ");
+        EXPECT_EQ(said != std::string::npos, c.cut) << run.err;
+        if (c.cut) {
+            EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
+                      "ostra-card: --correction " + c.extra[1] + " is more than 59 either way: " +
+                          (c.value == 59 ? "59" : "-59") + " is written\n");
+        }
     }
     CliRun version = Cli({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -402,6 +438,63 @@ TEST(CliStartupFolderTest, PerUserFolderByDefault) {
 }
 #endif
 
+// An exported set's names are the tab texts config.ini gives, where they are UTF-8 as the
+// document needs; a text in the recorder's code page leaves the tab's own name.
+TEST_F(CliTest, ExportNamesAreTheTabTexts) {
+    test::WriteText(dir.File("config.ini"),
+                    "[Profiles]\r\nProf1=\xD0\x9B\xD0\xB5\xD1\x82\xD0\xBE\r\n"
+                    "Prof2=\xCB\xE5\xF2\xEE\r\nProf8=Night\r\n");
+    const CliRun run = Cli({"export", "--startup-dir", dir.Text()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto doc = nlohmann::ordered_json::parse(run.out);
+    std::vector<std::string> names;
+    for (const auto& profile : doc["profiles"]) {
+        names.push_back(profile["name"].get<std::string>());
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"\xD0\x9B\xD0\xB5\xD1\x82\xD0\xBE", "Profile2", "Profile3",
+                                        "Profile4", "Profile5", "Profile6", "Profile7", "Night"}));
+}
+
+// Paths given relative to the working directory are said in full, and are found from there
+// whatever the command does to its working directory afterwards.
+TEST_F(CliTest, RelativePathsAreSaidInFull) {
+    std::filesystem::create_directory(dir.Path() / "demo");
+    for (const char* name : {"SecProfile.bin", "SecVideo.bin"}) {
+        std::filesystem::copy_file(dir.Path() / name, dir.Path() / "demo" / name);
+    }
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string says;  // in what the command prints, either stream
+    } cases[] = {
+        {{"write", "--startup-dir", "demo", "--out", "p.bin"},
+         1,
+         "Error load system file " + dir.File("demo/SecFlow.bin")},
+        {{"write", "--startup-dir", ".", "--out", "p.bin"}, 0, "wrote " + dir.File("p.bin")},
+        {{"write", "--startup-dir", ".", "--out", "p.bin", "--profiles", "none.bin"},
+         1,
+         dir.File("none.bin") + ": "},
+        {{"export", "--startup-dir", "demo", "--out", "set.json"},
+         0,
+         "wrote " + dir.File("set.json")},
+        {{"export", "--startup-dir", "demo", "--out", "no/set.json"},
+         1,
+         "cannot create " + dir.File("no/set.json")},
+        {{"provision", "--startup-dir", ".", "--count", "1", "--log", "no/cards.csv"},
+         1,
+         dir.File("no/cards.csv")},
+    };
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    for (const auto& c : cases) {
+        std::filesystem::current_path(dir.Path());
+        const CliRun run = Cli(c.args);
+        std::filesystem::current_path(cwd);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE((run.out + run.err).find(c.says), std::string::npos) << run.out << run.err;
+    }
+}
+
 TEST_F(CliTest, FailedWriteAndUsageErrors) {
     std::filesystem::remove(dir.File("SecFlow.bin"));
     CliRun failed = Cli({"write", "--startup-dir", dir.Text(), "--out", dir.File("x.bin")});
@@ -409,42 +502,54 @@ TEST_F(CliTest, FailedWriteAndUsageErrors) {
     EXPECT_NE(failed.err.find("Error load system file " + dir.File("SecFlow.bin") + "\n"),
               std::string::npos);
 
+    // Each rule is refused on its own: the folder is a real one, so a rule that let its case
+    // through would end in a failed write (status 1), not a usage error.
+    const std::string d = dir.Text();
     const std::vector<std::vector<std::string>> usage = {
         {},
         {"frobnicate"},
         {"inspect"},
         {"inspect", "a", "b"},
-        {"write", "--startup-dir", "d"},
-        {"write", "--startup-dir", "d", "--out", "x", "--date", "2005-13-01"},
-        {"write", "--startup-dir", "d", "--out", "x", "--date", "2005-02-29"},
-        {"write", "--startup-dir", "d", "--out", "x", "--date", "2005-02-31"},
-        {"write", "--startup-dir", "d", "--out", "x", "--date", "2100-02-29"},
-        {"write", "--startup-dir", "d", "--out", "x", "--date", "2005-04-31"},
-        {"write", "--startup-dir", "d", "--out", "x", "--time", "25:00:00"},
-        {"write", "--startup-dir", "d", "--out", "x", "--correction", "7x"},
-        {"write", "--startup-dir", "d", "--out", "x", "--correction", "+-7"},
-        {"write", "--startup-dir", "d", "--out", "x", "--correction", "+"},
-        {"write", "--startup-dir", "d", "--out", "x", "--bogus"},
+        {"write", "--startup-dir", d},
+        {"write", "--startup-dir", d, "--out", "x", "--date", "2005-13-01"},
+        {"write", "--startup-dir", d, "--out", "x", "--date", "2005-02-29"},
+        {"write", "--startup-dir", d, "--out", "x", "--date", "2005-02-31"},
+        {"write", "--startup-dir", d, "--out", "x", "--date", "2100-02-29"},
+        {"write", "--startup-dir", d, "--out", "x", "--date", "2005-04-31"},
+        {"write", "--startup-dir", d, "--out", "x", "--time", "25:00:00"},
+        {"write", "--startup-dir", d, "--out", "x", "--time", "24:00:00"},
+        {"write", "--startup-dir", d, "--out", "x", "--time", "23:60:00"},
+        {"write", "--startup-dir", d, "--out", "x", "--time", "23:59:60"},
+        {"write", "--startup-dir", d, "--out", "x", "--date", "1969-12-31"},
+        {"write", "--startup-dir", d, "--out", "x", "--date", "3001-01-01"},
+        {"write", "--startup-dir", d, "--out", "x", "--date", "2005-00-10"},
+        {"write", "--startup-dir", d, "--out", "x", "--date", "2005-01-00"},
+        {"write", "--startup-dir", d, "--out", "x", "--date", "2005-12-32"},
+        {"write", "--startup-dir", d, "--out", "x", "--correction", "7x"},
+        {"write", "--startup-dir", d, "--out", "x", "--correction", "+-7"},
+        {"write", "--startup-dir", d, "--out", "x", "--correction", "+"},
+        {"write", "--startup-dir", d, "--out", "x", "--bogus"},
+        {"write", "--startup-dir", d, "--out", "x", "--eject"},
         {"write", "--startup-dir"},
         // A forgotten value: the next option is no value, nor is an empty one.
-        {"write", "--startup-dir", "d", "--out", "--card"},
-        {"write", "--startup-dir", "d", "--out", "x", "--profiles", "--card"},
-        {"write", "--startup-dir", "d", "--out", "x", "--profiles", ""},
+        {"write", "--startup-dir", d, "--out", "--card"},
+        {"write", "--startup-dir", d, "--out", "x", "--profiles", "--card"},
+        {"write", "--startup-dir", d, "--out", "x", "--profiles", ""},
         {"write", "--startup-dir", "", "--out", "x"},
-        {"write", "--startup-dir", "d", "--out", ""},
+        {"write", "--startup-dir", d, "--out", ""},
         // Dates and times as digits of their fixed widths only.
-        {"write", "--startup-dir", "d", "--out", "x", "--date", "2024-4-5"},
-        {"write", "--startup-dir", "d", "--out", "x", "--date", "+2024-04-05"},
-        {"write", "--startup-dir", "d", "--out", "x", "--date", "02024-04-05"},
-        {"write", "--startup-dir", "d", "--out", "x", "--date", "2024-04-05x"},
-        {"write", "--startup-dir", "d", "--out", "x", "--time", "+1:+2:+3"},
-        {"write", "--startup-dir", "d", "--out", "x", "--time", "1:02:03"},
-        {"write", "--startup-dir", "d", "--out", "x", "--time", "01:02"},
-        {"provision", "--startup-dir", "d", "--log", "l.csv"},
-        {"provision", "--startup-dir", "d", "--count", "3"},
-        {"provision", "--startup-dir", "d", "--count", "0", "--log", "l.csv"},
-        {"provision", "--startup-dir", "d", "--count", "x", "--log", "l.csv"},
-        {"provision", "--startup-dir", "d", "--count", "3", "--log", "l.csv", "--card"},
+        {"write", "--startup-dir", d, "--out", "x", "--date", "2024-4-5"},
+        {"write", "--startup-dir", d, "--out", "x", "--date", "+2024-04-05"},
+        {"write", "--startup-dir", d, "--out", "x", "--date", "02024-04-05"},
+        {"write", "--startup-dir", d, "--out", "x", "--date", "2024-04-05x"},
+        {"write", "--startup-dir", d, "--out", "x", "--time", "+1:+2:+3"},
+        {"write", "--startup-dir", d, "--out", "x", "--time", "1:02:03"},
+        {"write", "--startup-dir", d, "--out", "x", "--time", "01:02"},
+        {"provision", "--startup-dir", d, "--log", "l.csv"},
+        {"provision", "--startup-dir", d, "--count", "3"},
+        {"provision", "--startup-dir", d, "--count", "0", "--log", "l.csv"},
+        {"provision", "--startup-dir", d, "--count", "x", "--log", "l.csv"},
+        {"provision", "--startup-dir", d, "--count", "3", "--log", "l.csv", "--card"},
     };
     for (const auto& args : usage) {
         CliRun run = Cli(args);
@@ -463,10 +568,25 @@ TEST_F(CliTest, FailedWriteAndUsageErrors) {
         Cli({"provision", "--startup-dir", dir.Text(), "--count", "1", "--log", log, "--firmware"});
     EXPECT_EQ(noFirmware.status, 1);
     EXPECT_NE(noFirmware.err.find(dir.File("v.txt")), std::string::npos) << noFirmware.err;
-    CliRun noLog = Cli({"provision", "--startup-dir", dir.Text(), "--count", "1", "--log",
-                        dir.File("no/such/folder.csv")});
-    EXPECT_EQ(noLog.status, 1);
-    EXPECT_NE(noLog.err.find(dir.File("no/such/folder.csv")), std::string::npos) << noLog.err;
+    // A file that cannot be made, in a folder that does not exist (a typo): status 1, the path
+    // named, and nothing said to be written.
+    const std::string typo = dir.File("no/such/");
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } unmade[] = {
+        {{"write", "--startup-dir", d, "--out", typo + "p.bin"}, "Can not create file" + typo},
+        {{"write", "--startup-dir", d, "--out", typo + "record.bin", "--card"},
+         "Can not create file" + typo},
+        {{"export", "--startup-dir", d, "--out", typo + "set.json"}, "cannot create " + typo},
+        {{"provision", "--startup-dir", d, "--count", "1", "--log", typo + "cards.csv"}, typo},
+    };
+    for (const auto& c : unmade) {
+        const CliRun run = Cli(c.args);
+        EXPECT_EQ(run.status, 1) << c.args[0] << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("wrote"), std::string::npos) << run.out;
+    }
     EXPECT_FALSE(std::filesystem::exists(log));
 
     CliRun help = Cli({"--help"});

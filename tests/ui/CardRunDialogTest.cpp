@@ -182,4 +182,83 @@ TEST_F(CardRunTest, WritesEveryCardPutIn) {
     run->reject();
 }
 
+// A card's row says how far its write has come, then its read-back, each from 0 to 100%,
+// always forward, and then how it ended.
+TEST_F(CardRunTest, EachRowSaysHowFarItsCardHasCome) {
+    TempDir a;
+    Open();
+    ui::CardRunDialog* run = OpenRun();
+    ASSERT_NE(run, nullptr);
+    run->LogPath().setText(QString::fromStdString(startup.File("cards.csv")));
+    run->StartStop().click();
+    std::vector<QString> states;
+    QObject::connect(&run->Rows(), &QTreeWidget::itemChanged,
+                     [&states](QTreeWidgetItem* row, int column) {
+                         if (column == 3 && (states.empty() || states.back() != row->text(3))) {
+                             states.push_back(row->text(3));
+                         }
+                     });
+    PutIn(*run, {CardAt(a, "AAAA-0001")});
+    ASSERT_GE(states.size(), 4U);
+    EXPECT_EQ(states.back(), "done, ejected");
+    EXPECT_EQ(states[states.size() - 2], "verifying 100%");
+    int writing = -1;
+    int verifying = -1;
+    for (std::size_t i = 0; i + 1 < states.size(); ++i) {
+        const QString& state = states[i];
+        if (state == "writing") {
+            continue;  // its first state, before any of it is written
+        }
+        const bool isWriting = state.startsWith("writing ");
+        ASSERT_TRUE(isWriting || state.startsWith("verifying ")) << state.toStdString();
+        const int percent = state.section(' ', 1).chopped(1).toInt();
+        int& last = isWriting ? writing : verifying;
+        EXPECT_TRUE(percent >= 0 && percent <= (isWriting ? 99 : 100) && percent > last &&
+                    (isWriting ? verifying < 0 : true))
+            << state.toStdString();
+        last = percent;
+    }
+    EXPECT_GE(writing, 0);
+    run->reject();
+}
+
+// A log that cannot be opened keeps the run from starting; one that can no longer be added to
+// ends it once the cards on their way are done, as provision's does: no card is written that
+// the log does not tell of.
+TEST_F(CardRunTest, AnUnwritableLogEndsTheRun) {
+    TempDir a, b, c;
+    Open();
+    ui::CardRunDialog* run = OpenRun();
+    ASSERT_NE(run, nullptr);
+    // One that cannot be opened at the start: the run does not begin.
+    const std::string nowhere = startup.File("no/such/cards.csv");
+    run->LogPath().setText(QString::fromStdString(nowhere));
+    run->StartStop().click();
+    EXPECT_FALSE(run->Running());
+    ASSERT_EQ(dialogs.shown.size(), 1U);
+    EXPECT_EQ(dialogs.shown[0].rfind("The log cannot be written: " + nowhere, 0), 0U)
+        << dialogs.shown[0];
+    dialogs.shown.clear();
+
+    const std::string log = startup.File("cards.csv");
+    run->LogPath().setText(QString::fromStdString(log));
+    run->StartStop().click();
+    ASSERT_TRUE(run->Running());
+    PutIn(*run, {CardAt(a, "AAAA-0001")});
+    // A folder where the log was: it cannot be opened to add to.
+    std::filesystem::remove(log);
+    std::filesystem::create_directory(log);
+    PutIn(*run, {CardAt(a, "AAAA-0001"), CardAt(b, "BBBB-0002")});
+    PutIn(*run, {CardAt(a, "AAAA-0001"), CardAt(b, "BBBB-0002"), CardAt(c, "CCCC-0003")});
+    EXPECT_FALSE(run->Running());
+    EXPECT_TRUE(std::filesystem::exists(b.File("record.bin")));
+    EXPECT_FALSE(std::filesystem::exists(c.File("record.bin")));
+    EXPECT_EQ(run->Rows().topLevelItemCount(), 2);
+    ASSERT_EQ(dialogs.shown.size(), 2U);
+    EXPECT_EQ(dialogs.shown[0].rfind("The log cannot be written: " + log, 0), 0U)
+        << dialogs.shown[0];
+    EXPECT_EQ(dialogs.shown[1], "2 written, 0 failed. The log is " + log);
+    run->reject();
+}
+
 }  // namespace ostra::test

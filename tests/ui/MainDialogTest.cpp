@@ -326,6 +326,19 @@ TEST_F(UiTest, CardIsEjectedAfterTheWrite) {
          "operation).\nEject it from the file manager"},
         {{false, "no disk service (UDisks2) is running", EjectFailure::NoDiskService, {}},
          "no disk service (UDisks2) is running.\nUnmount the card"},
+        // A handful of names, and how many more there are.
+        {{false,
+          "target is busy",
+          EjectFailure::Busy,
+          {"a (1)", "b (2)", "c (3)", "d (4)", "e (5)", "f (6)", "g (7)"}},
+         "it is in use by a (1), b (2), c (3), d (4), e (5) and 2 more.\nClose these programs"},
+        {{false,
+          "target is busy",
+          EjectFailure::Busy,
+          {"a (1)", "b (2)", "c (3)", "d (4)", "e (5)"}},
+         "it is in use by a (1), b (2), c (3), d (4), e (5).\nClose these programs"},
+        {{false, "target is busy", EjectFailure::Busy, {}},
+         "another program still uses it (the system says: target is busy).\nClose anything"},
     };
     for (const auto& failure : failures) {
         ejectOutcome = failure.outcome;
