@@ -1,7 +1,7 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
-
 #include <string>
 
 #include "system/IoError.h"
@@ -13,15 +13,28 @@ namespace ostra::test {
 // recorded instead of done (tests keep their working directory).
 class FaultyFileSystem : public NativeFileSystem {
   public:
+    // Counted by each card's own thread when a run writes several at once; copied as a value.
+    struct Count {
+        std::atomic<int> n{0};
+        Count() = default;
+        Count(const Count& other) : n(other.n.load()) {}
+        Count& operator=(const Count& other) {
+            n = other.n.load();
+            return *this;
+        }
+        int operator++() { return ++n; }
+        operator int() const { return n.load(); }  // NOLINT: a count reads as its number
+    };
+
     int failWriteNumber = 0;  // 1-based count of Write calls; 0: none fails
     bool failSync = false;
     bool failReadBackOpen = false;
     bool flipBitOnReadBack = false;
     int leftToRoot = 0;
-    int writes = 0;
+    Count writes;
     std::function<void()> onWrite;  // runs before every write, as a slow card would take time
     int failReadNumber = 0;  // 1-based count of Read calls on files opened to read; 0: none fails
-    int reads = 0;
+    Count reads;
 
     std::unique_ptr<WritableFile> CreateInPlace(const std::string& path) override {
         return Wrap(path, NativeFileSystem::CreateInPlace(path));

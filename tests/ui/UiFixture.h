@@ -5,13 +5,16 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTabBar>
+#include <QThread>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "dialogs/AboutDialogIds.h"
 #include "dialogs/MainDialogIds.h"
@@ -90,8 +93,12 @@ class UiTest : public ::testing::Test {
         services.findDrives = [this] { return drives; };
         // Like the real disk service, the unmount fails while this process holds the card.
         services.eject = [this](const std::string& root) {
+            // A run of many cards ejects each card on the card's own thread, several at once.
+            const std::lock_guard<std::mutex> one(ejecting);
             ejected.push_back(root);
-            shownWhenEjected = dialogs.shown.size();
+            if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+                shownWhenEjected = dialogs.shown.size();
+            }
             if (HoldsAnythingUnder(root)) {
                 return EjectOutcome::Failed("Error unmounting /dev/sdb1: target is busy",
                                             EjectFailure::Busy);
@@ -123,6 +130,7 @@ class UiTest : public ::testing::Test {
     ScriptedDialogs dialogs;
     FaultyFileSystem files;
     std::vector<Drive> drives;
+    std::mutex ejecting;
     std::vector<std::string> ejected;  // the roots the window asked to eject
     std::size_t shownWhenEjected = 0;  // how many messages the user had seen by then
     EjectOutcome ejectOutcome = EjectOutcome::Done();
