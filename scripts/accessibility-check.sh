@@ -5,8 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 ostra_ensure_packages "${OSTRA_ACCESSIBILITY_PACKAGES[@]}"
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target OstraManager
+# Built when it is not there; the test command has built it already, and a check that runs
+# beside other builds does not start one of its own.
+if [ ! -x build/default/src/OstraManager ]; then
+    cmake --preset default >/dev/null
+    cmake --build --preset default -j "$(nproc)" --target OstraManager
+fi
 root=$(pwd)
 cd demo
 # Bounded: a hung accessibility bus must not hold up the test run.

@@ -9,8 +9,9 @@
 # packages are installed with apt-get. Where the machine cannot run it (no binary, packages that
 # cannot be installed) it says why and exits 0, unless CI=true, where that is a failure.
 # What Orca said at each step goes to build/speech-transcript.txt and to the output, Orca's own
-# log to build/speech-orca.log; the last line is "N passed, M failed, K skipped" (skipped: what
-# the window does not do yet, listed in the transcript), and a failure exits 1.
+# log to build/speech-orca.log, the window's output to build/speech-window.log; the last line
+# is "N passed, M failed, K skipped" (skipped: what the window does not do yet, listed in the
+# transcript), and a failure exits 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -128,10 +129,12 @@ runner_pid=""
 set -e
 
 [ -f "$work/orca.log" ] && cp "$work/orca.log" "$root/build/speech-orca.log"
+# What the window itself printed (Qt's warnings among it), for a failure to be read afterwards.
+[ -f "$work/app.out" ] && cp "$work/app.out" "$root/build/speech-window.log"
 [ -f "$transcript" ] && cat "$transcript"
 echo
 echo "transcript: build/speech-transcript.txt;" \
-    "Orca's log with the step marks: build/speech-orca.log"
+    "Orca's log with the step marks: build/speech-orca.log; the window's: build/speech-window.log"
 if [ ! -f "$work/result" ]; then
     echo "the speech check stopped early (exit $status):"
     grep -v '^dbus-daemon\[' "$work/walk.out" | tail -20 || true
