@@ -33,7 +33,8 @@ std::string TempDir::Text() const {
 }
 
 std::string TempDir::File(const std::string& name) const {
-    return Utf8Path(path_ / FsPath(name));
+    // Native separators throughout, as the programs say paths, whatever name holds.
+    return Utf8Path((path_ / FsPath(name)).make_preferred());
 }
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
