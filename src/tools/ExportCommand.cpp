@@ -36,7 +36,7 @@ struct ExportOptions {
     std::string out;
 };
 
-ExportOptions Parse(const std::vector<std::string>& args) {
+ExportOptions ParseExportOptions(const std::vector<std::string>& args) {
     ExportOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -64,7 +64,7 @@ const char* ExportCommand::Usage() const {
 
 int ExportCommand::Execute(const std::vector<std::string>& args, std::ostream& out,
                            std::ostream& err) {
-    const ExportOptions o = Parse(args);
+    const ExportOptions o = ParseExportOptions(args);
     ProfileSource source = ResolveProfileSource("export", o.startupDir, o.profiles);
     const std::string outPath = o.out.empty() ? std::string() : source.Absolute(o.out);
     if (!source.unresolved.empty()) {

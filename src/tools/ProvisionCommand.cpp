@@ -29,7 +29,7 @@ struct ProvisionOptions {
     int correction = 0;
 };
 
-ProvisionOptions Parse(const std::vector<std::string>& args) {
+ProvisionOptions ParseProvisionOptions(const std::vector<std::string>& args) {
     ProvisionOptions o;
     bool counted = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -188,7 +188,7 @@ const char* ProvisionCommand::Usage() const {
 
 int ProvisionCommand::Execute(const std::vector<std::string>& args, std::ostream& out,
                               std::ostream& err) {
-    const ProvisionOptions o = Parse(args);
+    const ProvisionOptions o = ParseProvisionOptions(args);
     WarnOfCutCorrection(o.correction, err);
     ProfileSource source = ResolveProfileSource("provision", o.startupDir, o.profiles);
     const std::string logPath = source.Absolute(o.log);

@@ -73,7 +73,7 @@ int DaysInMonth(int year, int month) {
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-WriteOptions Parse(const std::vector<std::string>& args) {
+WriteOptions ParseWriteOptions(const std::vector<std::string>& args) {
     WriteOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -145,7 +145,7 @@ const char* WriteCommand::Usage() const {
 
 int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& out,
                           std::ostream& err) {
-    const WriteOptions o = Parse(args);
+    const WriteOptions o = ParseWriteOptions(args);
     WarnOfCutCorrection(o.correction, err);
     ProfileSource source = ResolveProfileSource("write", o.startupDir, o.profiles);
     const std::string outPath = source.Absolute(o.out);
