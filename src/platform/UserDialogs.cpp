@@ -52,6 +52,9 @@ int RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
     const QPointer<QWidget> before = QApplication::focusWidget();
     const int answer = box.exec();
     if (before != nullptr && before->isVisible() && before->isEnabled()) {
+        // Asked of the window manager as well: under load one was seen to leave the input focus
+        // on no window at all once the box had gone, and every key went nowhere.
+        before->activateWindow();
         before->setFocus(Qt::OtherFocusReason);
     }
     return answer;

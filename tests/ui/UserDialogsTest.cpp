@@ -26,9 +26,13 @@ TEST(UserDialogsTest, FocusGoesBackWhereItWasWhenAMessageCloses) {
         field->setFocus(Qt::OtherFocusReason);
         ASSERT_NE(QApplication::activeModalWidget(), nullptr);
         QApplication::activeModalWidget()->close();
+        // And once the box has gone, the window manager gives the focus to no window.
+        QApplication::setActiveWindow(nullptr);
     });
     QtUserDialogs(&window).Show("No card found.");
-    QApplication::setActiveWindow(&window);
+    // The window is made the active one again, not left for the window manager to choose.
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &window);
     EXPECT_EQ(window.focusWidget(), button);
     EXPECT_EQ(QApplication::focusWidget(), button);
 }
