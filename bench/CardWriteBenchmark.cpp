@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "image/CardRun.h"
+#include "card/CardRun.h"
 #include "image/CardWriter.h"
 #include "profile/BuiltInProfiles.h"
 #include "system/NativeFileSystem.h"

@@ -5,8 +5,8 @@
 #include <list>
 #include <ostream>
 
-#include "image/CardLog.h"
-#include "image/CardRun.h"
+#include "card/CardLog.h"
+#include "card/CardRun.h"
 #include "system/CardEject.h"
 #include "system/Interruption.h"
 #include "system/IoError.h"

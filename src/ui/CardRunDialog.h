@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "image/CardLog.h"
-#include "image/CardRun.h"
+#include "card/CardLog.h"
+#include "card/CardRun.h"
 #include "platform/UserDialogs.h"
 #include "system/FileSystem.h"
 #include "system/MountTable.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "image/CardLog.h"
+#include "card/CardLog.h"
 #include "ui/CardRunDialog.h"
 #include "ui/UiFixture.h"
 

@@ -1,4 +1,4 @@
-#include "image/CardLog.h"
+#include "card/CardLog.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "image/CardRun.h"
+#include "card/CardRun.h"
 
 namespace ostra {
 

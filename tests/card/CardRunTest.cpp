@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "image/CardLog.h"
-#include "image/CardRun.h"
+#include "card/CardLog.h"
+#include "card/CardRun.h"
 #include "image/Sha256.h"
 #include "support/WriterFixture.h"
 #include "system/IoError.h"

@@ -1,4 +1,4 @@
-#include "image/CardRun.h"
+#include "card/CardRun.h"
 
 #include <cstdio>
 #include <utility>
