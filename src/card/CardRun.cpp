@@ -1,6 +1,7 @@
 #include "card/CardRun.h"
 
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "config/TextEncoding.h"
@@ -31,11 +32,10 @@ std::string MessagesText(const std::vector<UserMessage>& messages) {
     return text;
 }
 
-void Eject(const CardJob& job, CardRecord& record) {
-    const EjectOutcome outcome = job.eject(record.drive.root);
-    record.ejected = outcome.ejected;
-    if (!outcome.ejected) {
-        record.ejectProblem = EjectFailedMessage(outcome);
+void Ejected(const std::optional<EjectOutcome>& outcome, CardRecord& record) {
+    record.ejected = outcome && outcome->ejected;
+    if (outcome && !outcome->ejected) {
+        record.ejectProblem = EjectFailedMessage(*outcome);
     }
 }
 
@@ -57,7 +57,10 @@ CardRecord WriteOneCard(const CardJob& job, const Drive& card, FileSystem& files
     request.path = card.root + kCardImageFile;
     request.clock = job.now();
     record.started = request.clock;
-    const WriteOutcome outcome = WriteCardImage(request, files, progress);
+    // A failed card is made safe to pull out as well; one that was pulled says so here.
+    const CardWriteOutcome done =
+        WriteCard(request, card.root, EjectWhen::Always, job.eject, files, progress);
+    const WriteOutcome& outcome = done.write;
     record.messages = MessagesText(outcome.messages);
     if (outcome.written) {
         record.result = CardResult::Written;
@@ -73,8 +76,7 @@ CardRecord WriteOneCard(const CardJob& job, const Drive& card, FileSystem& files
             record.messages += outcome.failure->what();
         }
     }
-    // A failed card is made safe to pull out as well; one that was pulled says so here.
-    Eject(job, record);
+    Ejected(done.eject, record);
     return record;
 }
 
@@ -84,7 +86,7 @@ CardRecord SkipCard(const CardJob& job, const Drive& card) {
     record.result = CardResult::Skipped;
     record.started = job.now();
     record.messages = "already written";
-    Eject(job, record);
+    Ejected(job.eject(card.root), record);
     return record;
 }
 

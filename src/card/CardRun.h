@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "card/CardWrite.h"
 #include "image/CardWriter.h"
-#include "system/CardEject.h"
 #include "system/RemovableDrives.h"
 
 namespace ostra {
@@ -42,7 +42,7 @@ struct CardJob {
     // The table, controls, start-up folder and settings; path and clock are the card's own.
     WriteRequest request;
     std::function<ClockFields()> now;
-    std::function<EjectOutcome(const std::string& root)> eject;
+    CardEjector eject;
 };
 
 // Writes kCardImageFile at the card's root with the clock of this moment, reads it back and

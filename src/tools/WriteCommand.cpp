@@ -6,8 +6,8 @@
 #include <ostream>
 #include <utility>
 
+#include "card/CardWrite.h"
 #include "image/CardWriter.h"
-#include "system/CardEject.h"
 #include "system/IoError.h"
 #include "system/LocalClock.h"
 #include "system/NativeFileSystem.h"
@@ -17,18 +17,6 @@
 namespace ostra::cli {
 
 namespace {
-
-// --eject: the card's mount point is the folder the image went to. What went wrong is returned
-// for the notifier; what went right is said here.
-std::string EjectWrittenCard(const std::string& path, std::ostream& err) {
-    const std::string root = Utf8Path(FsPath(path).parent_path());
-    const EjectOutcome outcome = EjectCard(root);
-    if (!outcome.ejected) {
-        return EjectFailedMessage(outcome);
-    }
-    err << "ostra-card: ejected " << root << ": the card can be removed\n";
-    return {};
-}
 
 struct WriteOptions {
     std::string startupDir;
@@ -165,17 +153,23 @@ int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
         request.controls = o.controls;
         request.forCard = o.card;
         request.path = outPath;
-        const WriteOutcome outcome = WriteCardImage(request, files);
-        ShowMessages(outcome.messages, notifier);
-        if (outcome.failure) {
-            throw *outcome.failure;
+        // --eject: the card's mount point is the folder the image went to.
+        const std::string root = Utf8Path(FsPath(outPath).parent_path());
+        const CardWriteOutcome done = WriteCard(
+            request, root, o.eject ? EjectWhen::Written : EjectWhen::Never,
+            [](const std::string& card) { return EjectCard(card); }, files);
+        ShowMessages(done.write.messages, notifier);
+        if (done.write.failure) {
+            throw *done.write.failure;
         }
-        if (!outcome.written) {
+        if (!done.write.written) {
             return kExitFailed;
         }
+        if (done.eject && done.eject->ejected) {
+            err << "ostra-card: ejected " << root << ": the card can be removed\n";
+        }
         if (o.card) {
-            ShowCardWritten(request.settings, true, notifier,
-                            o.eject ? EjectWrittenCard(outPath, err) : std::string());
+            ShowCardWritten(request.settings, true, notifier, EjectProblem(done));
         }
     } catch (const IoError& error) {
         err << "ostra-card: " << error.what() << "\n";

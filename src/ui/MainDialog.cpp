@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
-#include <QEventLoop>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -169,7 +168,12 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
     OnInitDialog();
 }
 
-MainDialog::~MainDialog() = default;
+MainDialog::~MainDialog() {
+    // A write still under way finishes first: it works on the window's files and its card.
+    if (writer_) {
+        writer_->wait();
+    }
+}
 
 bool MainDialog::OnInitDialog() {
     const std::string configPath = startupDir_ + kConfigFile;
@@ -283,49 +287,52 @@ WriteRequest MainDialog::MakeWriteRequest(const std::string& path, bool ForCard)
     return WriteRequest{table_, clock, controls, ForCard, path, startupDir_, settings_};
 }
 
-WriteOutcome MainDialog::RunWrite(const WriteRequest& request) {
-    WriteOutcome outcome;
+// What a write's thread leaves for the window's.
+struct MainDialog::WriteEnd {
+    CardWriteOutcome outcome;
     std::exception_ptr thrown;
-    FileSystem& files = *services_.files;
-    // The write runs on a thread of its own; this one keeps the window painted and shows the
-    // progress it is sent, until the write has ended.
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        try {
-            outcome = ostra::WriteCardImage(
-                request, files, [this](std::uint64_t done, std::uint64_t total) {
-                    QMetaObject::invokeMethod(
-                        this, [this, done, total] { ShowProgress(done, total); },
-                        Qt::QueuedConnection);
-                });
-        } catch (...) {
-            thrown = std::current_exception();
-        }
-    }));
-    QEventLoop waiting;
-    connect(worker.get(), &QThread::finished, &waiting, &QEventLoop::quit, Qt::QueuedConnection);
-    worker->start();
-    waiting.exec();
-    worker->wait();
-    if (thrown) {
-        std::rethrow_exception(thrown);
-    }
-    return outcome;
-}
+};
 
-bool MainDialog::WriteCardImage(const std::string& path, bool ForCard) {
-    writing_ = true;
+void MainDialog::StartWrite(const std::string& path, bool ForCard) {
     closeNotRequested_ = true;
     writeClock_.start();
     SetCommandsEnabled(false);
-    const WriteRequest request = MakeWriteRequest(path, ForCard);
-    WriteOutcome outcome;
-    const bool ran = Guarded([&] {
-        outcome = RunWrite(request);
-        return true;
-    });
+    auto end = std::make_shared<WriteEnd>();
+    // The write, the read-back and a card's eject (which may wait for the user's password) run
+    // on a thread of their own; this one keeps the window painted and shows the progress it is
+    // sent.
+    const WriteProgress progress = [this](std::uint64_t done, std::uint64_t total) {
+        QMetaObject::invokeMethod(
+            this, [this, done, total] { ShowProgress(done, total); }, Qt::QueuedConnection);
+    };
+    writer_.reset(
+        QThread::create([end, progress, request = MakeWriteRequest(path, ForCard),
+                         root = writingTo_, when = ForCard ? EjectWhen::Written : EjectWhen::Never,
+                         eject = services_.eject, &files = *services_.files] {
+            try {
+                end->outcome = WriteCard(request, root, when, eject, files, progress);
+            } catch (...) {
+                end->thrown = std::current_exception();
+            }
+        }));
+    connect(
+        writer_.get(), &QThread::finished, this,
+        [this, end, ForCard] { WriteEnded(*end, ForCard); }, Qt::QueuedConnection);
+    writer_->start();
+}
+
+void MainDialog::WriteEnded(const WriteEnd& end, bool ForCard) {
+    writer_->wait();
     writeClock_.invalidate();
     Controls().Control(kProgress)->hide();
-    if (ran) {
+    const WriteOutcome& outcome = end.outcome.write;
+    // The messages come in the order the write met them; a close asked for meanwhile waits.
+    if (Guarded([&] {
+            if (end.thrown) {
+                std::rethrow_exception(end.thrown);
+            }
+            return true;
+        })) {
         table_ = outcome.table;
         ShowMessages(outcome.messages, *services_.dialogs);
         if (outcome.failure) {
@@ -333,19 +340,14 @@ bool MainDialog::WriteCardImage(const std::string& path, bool ForCard) {
         }
     }
     if (outcome.written && ForCard) {
-        // The writer has let go of the card, so it can be ejected before the user is told to
-        // pull it out.
-        const EjectOutcome ejected = services_.eject(writingTo_);
         ShowCardWritten(settings_, closeNotRequested_, *services_.dialogs,
-                        ejected.ejected ? std::string() : EjectFailedMessage(ejected));
+                        EjectProblem(end.outcome));
     }
     SetCommandsEnabled(true);
-    writing_ = false;
-    if (closeAfterWrite_) {
-        closeAfterWrite_ = false;
+    writer_.reset();
+    if (!closeNotRequested_) {
         close();
     }
-    return outcome.written;
 }
 
 bool MainDialog::LoadProfileImage(const std::string& path, unsigned first, unsigned last) {
@@ -449,7 +451,7 @@ void MainDialog::OnInitCard() {
     if (!services_.dialogs->AskYesNo(settings_.Messages.Warning1)) {
         return;
     }
-    WriteCardImage(path, true);
+    StartWrite(path, true);
 }
 
 void MainDialog::OnSaveProfiles() {
@@ -462,7 +464,7 @@ void MainDialog::OnSaveProfiles() {
     if (IsProfileSetText(*path)) {
         SaveProfileSet(*path);
     } else {
-        WriteCardImage(*path, false);
+        StartWrite(*path, false);
     }
 }
 
@@ -521,7 +523,7 @@ void MainDialog::OpenAbout() {
 void MainDialog::ShowContextMenu(const QPoint& at) {
     QMenu menu(this);
     menu.addAction(kCardRunText, kCardRunKey, this, &MainDialog::OpenCardRun)
-        ->setEnabled(!writing_);
+        ->setEnabled(!Writing());
     menu.addAction(kClockNowText, kClockNowKey, this, &MainDialog::ClockToNow);
     if (aboutEntry_) {
         menu.addSeparator();
@@ -567,7 +569,7 @@ void MainDialog::ClockToNow() {
 }
 
 void MainDialog::OpenCardRun() {
-    if (writing_) {
+    if (Writing()) {
         return;
     }
     CardJob job;
@@ -603,22 +605,11 @@ void MainDialog::OpenCardRun() {
     run->open();
 }
 
-void MainDialog::closeEvent(QCloseEvent* event) {
-    closeNotRequested_ = false;
-    if (writing_) {
-        // A message box of the write is open: the window closes once the write has ended.
-        closeAfterWrite_ = true;
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
+// Enter, Escape and the window's close button alike (QDialog's close asks here): during a
+// write the window closes once the write has ended.
 void MainDialog::done(int result) {
-    if (writing_) {
-        // Enter or Escape during a write: the window closes once the write has ended.
-        closeNotRequested_ = false;
-        closeAfterWrite_ = true;
+    closeNotRequested_ = false;
+    if (Writing()) {
         return;
     }
     QDialog::done(result);

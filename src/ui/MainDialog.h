@@ -7,18 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "card/CardWrite.h"
 #include "config/MessageTexts.h"
 #include "config/TextTarget.h"
 #include "image/CardWriter.h"
 #include "platform/UserDialogs.h"
 #include "profile/ProfileRecord.h"
-#include "system/CardEject.h"
 #include "system/FileSystem.h"
 #include "system/MountTable.h"
 #include "system/RemovableDrives.h"
 #include "ui/TemplateWidgets.h"
 
 class QTabBar;
+class QThread;
 
 namespace ostra::ui {
 
@@ -32,9 +33,9 @@ struct MainDialogServices {
     FileSystem* files = nullptr;                     // nullptr: the native file system
     std::string startupDir;                          // empty: the working directory at start
     const char* mountTable = kMountTable;            // watched for cards coming and going
-    std::function<EjectOutcome(const std::string& root)> eject;  // empty: the system's eject
-    std::function<ClockFields()> now;  // empty: the computer's clock, in local time
-    std::string logFolder;             // empty: the per-user folder, for a run's log
+    CardEjector eject;                               // empty: the system's eject
+    std::function<ClockFields()> now;                // empty: the computer's clock, in local time
+    std::string logFolder;                           // empty: the per-user folder, for a run's log
 };
 
 // The main window (template 102): owns the profile table, the texts and settings from
@@ -64,13 +65,15 @@ class MainDialog : public QDialog {
     // "Write every card put in": checks the inputs once, then opens the run's dialog
     // (a CardRunDialog child of the window, modal to it).
     void OpenCardRun();
+    // A write (with its read-back, its eject and its messages) is under way: the commands are
+    // off, and a close waits for its end.
+    bool Writing() const { return writer_ != nullptr; }
 
     TemplateWidgets& Controls() { return *controls_; }
     ProfilePage& Page() { return *page_; }
     QTabBar& Tabs() { return *tabBar_; }
 
   protected:
-    void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -90,14 +93,15 @@ class MainDialog : public QDialog {
 
   private:
     bool OnInitDialog();
-    // Writes the card image or a profile file, then shows what the write has to say and, for a
-    // card, ejects it; the window stays painted meanwhile.
-    bool WriteCardImage(const std::string& path, bool ForCard);
+    // Starts writing the card image or a profile file on a thread of its own, a card's eject
+    // after it; WriteEnded shows what they have to say. The window stays painted meanwhile.
+    void StartWrite(const std::string& path, bool ForCard);
+    struct WriteEnd;
+    void WriteEnded(const WriteEnd& end, bool ForCard);
     // Stores the page into the table slot of the selected tab.
     void StoreCurrentPage();
     // The page stored, the controls exchanged: what a write is asked to do.
     WriteRequest MakeWriteRequest(const std::string& path, bool ForCard);
-    WriteOutcome RunWrite(const WriteRequest& request);
     bool LoadProfileImage(const std::string& path, unsigned first, unsigned last);
     // A profile set in text form: loaded whole, or refused with where and why.
     bool LoadProfileSet(const std::string& path);
@@ -119,7 +123,6 @@ class MainDialog : public QDialog {
     ProfileTable table_;
     InterfaceSettings settings_;
     std::string startupDir_;
-    bool closeNotRequested_ = true;
     bool correctionPlus_ = true;
 
     MainDialogServices services_;
@@ -130,10 +133,12 @@ class MainDialog : public QDialog {
     ProfilePage* page_ = nullptr;
     int currentTab_ = 0;
     bool aboutEntry_ = false;
-    bool writing_ = false;
-    std::string writingTo_;  // the root of the card being written
+    std::unique_ptr<QThread> writer_;  // the write under way, until its messages are shown
+    std::string writingTo_;            // the root of the card being written
     QElapsedTimer writeClock_;
-    bool closeAfterWrite_ = false;
+    // Set when the window opens and at the start of every write, cleared by a request to close
+    // it: a write that ends with it cleared shows no success message, and the window closes.
+    bool closeNotRequested_ = true;
     bool clockFollows_ = true;
     bool settingClock_ = false;
 };

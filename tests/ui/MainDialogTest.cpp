@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTimeEdit>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -358,6 +359,37 @@ TEST_F(UiTest, CardIsEjectedAfterTheWrite) {
     dialogs.savePath = card.File("mine.bin");
     Click(Main(), main_dialog::kSaveProfiles);
     EXPECT_TRUE(ejected.empty());
+}
+
+// The system may ask for a password before it ejects; meanwhile the window answers (it is
+// painted and takes events), its commands stay off, and the messages come once the eject is done.
+TEST_F(UiTest, WindowAnswersWhileTheEjectWaitsForAPassword) {
+    drives = {test::Card(card.File(""))};
+    Open();
+    std::atomic<bool> answered{false};
+    bool commandsOff = false;
+    std::size_t shownMeanwhile = 1;
+    // The eject's stand-in asks the window's thread to paint the window and look at it, and
+    // waits a while for its answer, as a password prompt keeps the eject waiting.
+    beforeEject = [&](const std::string&) {
+        QMetaObject::invokeMethod(dialog.get(), [&] {
+            dialog->grab();
+            commandsOff =
+                !Main().Control(main_dialog::kInitCard)->isEnabled() && !Tabs().isEnabled();
+            shownMeanwhile = dialogs.shown.size();
+            answered = true;
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!answered && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    Click(Main(), main_dialog::kInitCard);
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(commandsOff);
+    EXPECT_EQ(shownMeanwhile, 0U);
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"Initialization successfully complete"});
+    EXPECT_TRUE(Main().Control(main_dialog::kInitCard)->isEnabled());
 }
 
 // The selection stays on its card while it is there, falls back to "Empty" when it goes, and a

@@ -6,11 +6,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTabBar>
 #include <QThread>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -38,6 +40,7 @@ class ScriptedDialogs : public UserDialogs {
   public:
     void Show(const std::string& text) override {
         shown.push_back(text);
+        ++shownCount;
         if (onShow) {
             onShow(text);
         }
@@ -60,6 +63,7 @@ class ScriptedDialogs : public UserDialogs {
         return openPath;
     }
     std::vector<std::string> shown;
+    std::atomic<std::size_t> shownCount{0};  // read by the threads that eject cards
     std::vector<QString> displayed;
     std::vector<std::string> asked;
     std::vector<std::string> fileDialogs;
@@ -93,12 +97,13 @@ class UiTest : public ::testing::Test {
         services.findDrives = [this] { return drives; };
         // Like the real disk service, the unmount fails while this process holds the card.
         services.eject = [this](const std::string& root) {
+            if (beforeEject) {
+                beforeEject(root);
+            }
             // A run of many cards ejects each card on the card's own thread, several at once.
             const std::lock_guard<std::mutex> one(ejecting);
             ejected.push_back(root);
-            if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-                shownWhenEjected = dialogs.shown.size();
-            }
+            shownWhenEjected = dialogs.shownCount;
             if (HoldsAnythingUnder(root)) {
                 return EjectOutcome::Failed("Error unmounting /dev/sdb1: target is busy",
                                             EjectFailure::Busy);
@@ -115,8 +120,15 @@ class UiTest : public ::testing::Test {
     QSlider* Slider(int id) { return Page().Get<QSlider>(id); }
     QTabBar& Tabs() { return dialog->Tabs(); }
     QString PageText(int id) { return Page().Text(id); }
+    // The user clicks the control; a write it starts is waited for, its messages included.
     void Click(ui::TemplateWidgets& controls, int id) {
         controls.Get<QAbstractButton>(id)->click();
+        WaitForWrite();
+    }
+    void WaitForWrite() {
+        while (dialog && dialog->Writing()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
     }
     // The user opens the drive list (and closes it again).
     void OpenDriveList() {
@@ -131,7 +143,8 @@ class UiTest : public ::testing::Test {
     FaultyFileSystem files;
     std::vector<Drive> drives;
     std::mutex ejecting;
-    std::vector<std::string> ejected;  // the roots the window asked to eject
+    std::vector<std::string> ejected;                     // the roots the window asked to eject
+    std::function<void(const std::string&)> beforeEject;  // runs first, on the eject's thread
     std::size_t shownWhenEjected = 0;  // how many messages the user had seen by then
     EjectOutcome ejectOutcome = EjectOutcome::Done();
     ClockFields now{2026, 12, 17, 10, 0, 0};  // the computer's clock, as the window reads it
