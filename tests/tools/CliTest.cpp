@@ -438,8 +438,8 @@ TEST(CliStartupFolderTest, PerUserFolderByDefault) {
 }
 #endif
 
-// An exported set's names are the tab texts config.ini gives, where they are UTF-8 as the
-// document needs; a text in the recorder's code page leaves the tab's own name.
+// An exported set's names are the tab texts config.ini gives, as the window shows them: UTF-8
+// as it stands, a text in the recorder's code page (1251) converted to UTF-8.
 TEST_F(CliTest, ExportNamesAreTheTabTexts) {
     test::WriteText(dir.File("config.ini"),
                     "[Profiles]\r\nProf1=\xD0\x9B\xD0\xB5\xD1\x82\xD0\xBE\r\n"
@@ -451,9 +451,9 @@ TEST_F(CliTest, ExportNamesAreTheTabTexts) {
     for (const auto& profile : doc["profiles"]) {
         names.push_back(profile["name"].get<std::string>());
     }
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"\xD0\x9B\xD0\xB5\xD1\x82\xD0\xBE", "Profile2", "Profile3",
-                                        "Profile4", "Profile5", "Profile6", "Profile7", "Night"}));
+    const std::string summer = "\xD0\x9B\xD0\xB5\xD1\x82\xD0\xBE";  // the same word both times
+    EXPECT_EQ(names, (std::vector<std::string>{summer, summer, "Profile3", "Profile4", "Profile5",
+                                               "Profile6", "Profile7", "Night"}));
 }
 
 // Paths given relative to the working directory are said in full, and are found from there
