@@ -8,6 +8,7 @@
 
 #include "profile/PageScales.h"
 #include "profile/ProfileFields.h"
+#include "profile/ProfileWordsJson.h"
 
 namespace ostra {
 
@@ -237,6 +238,14 @@ bool IsUtf8(std::string_view text) {
     }
 }
 
+Json ProfileWordsJson(const ProfileRecord& editing) {
+    Json words = Json::object();
+    for (const ProfileField& f : kProfileFields) {
+        words[f.name] = FieldJson(f, editing);
+    }
+    return words;
+}
+
 std::string DefaultProfileName(std::size_t slot) {
     return "Profile" + std::to_string(slot + 1);
 }
@@ -244,11 +253,9 @@ std::string DefaultProfileName(std::size_t slot) {
 std::string ProfileSetToJson(const ProfileTable& table, const ProfileNames& names) {
     Json profiles = Json::array();
     for (std::size_t slot = 0; slot < kProfileCount; ++slot) {
-        Json p;
+        Json p = Json::object();
         p["name"] = names[slot];
-        for (const ProfileField& f : kProfileFields) {
-            p[f.name] = FieldJson(f, table[slot]);
-        }
+        p.update(ProfileWordsJson(table[slot]));
         profiles.push_back(std::move(p));
     }
     const Json doc{{"$schema", kSchemaName}, {"profiles", std::move(profiles)}};

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "config/TextEncoding.h"
 #include "config/TextOverrides.h"
 #include "image/ProfileSetFile.h"
 #include "system/IoError.h"
@@ -13,15 +14,16 @@ namespace ostra::cli {
 
 namespace {
 
-// The tab texts config.ini gives, where they are UTF-8 as JSON needs them.
+// The tab texts config.ini gives, in UTF-8 as JSON needs them: one in the recorder's code page
+// is converted as the window converts it for its tabs, so that a folder gives the same names.
 class TabNames : public TextTarget {
   public:
     explicit TabNames(ProfileNames& names) : names_(names) {}
     void SetCaption(const std::string&) override {}
     void SetControlText(Dialog, int, const std::string&) override {}
     void SetTabText(int index, const std::string& text) override {
-        if (index >= 0 && static_cast<std::size_t>(index) < names_.size() && IsUtf8(text)) {
-            names_[static_cast<std::size_t>(index)] = text;
+        if (index >= 0 && static_cast<std::size_t>(index) < names_.size()) {
+            names_[static_cast<std::size_t>(index)] = TextAsUtf8(text);
         }
     }
     void SetProfileName(int, const std::string&) override {}

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "profile/ProfileWordsJson.h"
 #include "system/InputFile.h"
 #include "system/IoError.h"
 #include "tools/ProfileDescription.h"
@@ -100,30 +101,6 @@ std::string DumpJson(const Json& doc) {
     return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-Json DescriptionJson(const ProfileDescription& d) {
-    return Json{{"number", d.number},
-                {"frameSize", d.frameSize},
-                {"standard", d.standard},
-                {"compression", d.compression},
-                {"fps", d.fps},
-                {"color", d.color},
-                {"sound", d.sound},
-                {"sampleRateHz", d.sampleRateHz},
-                {"vas", d.vas},
-                {"vasOnLevelPercent", d.vasOnLevelPercent},
-                {"vasOnTime", d.vasOnTime},
-                {"vasOffLevelPercent", d.vasOffLevelPercent},
-                {"vasOffTime", d.vasOffTime},
-                {"recordType", d.recordType},
-                {"motion", d.motion},
-                {"sensitivityPercent", d.sensitivityPercent},
-                {"writeTimeSeconds", d.writeTime},
-                {"ModeType", d.modeType},
-                {"VccControl", d.vccControl},
-                {"IllumCfg", d.illumCfg},
-                {"SleepCfg", d.sleepCfg}};
-}
-
 // The file as the inspection reads it: only the sectors it asks for.
 class FileSource : public ImageSource {
   public:
@@ -214,7 +191,8 @@ std::string ReportJson(const std::string& path, const ImageReport& report) {
         Json entry{
             {"sector", p.slot + 1}, {"slot", p.slot}, {"valid", p.valid}, {"crcGood", p.crcGood}};
         entry["deviceWords"] = p.device.words;
-        entry["profile"] = p.editing ? DescriptionJson(Describe(*p.editing)) : Json(nullptr);
+        // The members and labels of a profile set, so that a script reads both alike.
+        entry["profile"] = p.editing ? ProfileWordsJson(*p.editing) : Json(nullptr);
         profiles.push_back(entry);
     }
     Json settings = nullptr;

@@ -438,8 +438,8 @@ TEST(CliStartupFolderTest, PerUserFolderByDefault) {
 }
 #endif
 
-// An exported set's names are the tab texts config.ini gives, where they are UTF-8 as the
-// document needs; a text in the recorder's code page leaves the tab's own name.
+// An exported set's names are the tab texts config.ini gives, as the window shows them: UTF-8
+// as it stands, a text in the recorder's code page (1251) converted to UTF-8.
 TEST_F(CliTest, ExportNamesAreTheTabTexts) {
     test::WriteText(dir.File("config.ini"),
                     "[Profiles]\r\nProf1=\xD0\x9B\xD0\xB5\xD1\x82\xD0\xBE\r\n"
@@ -451,9 +451,55 @@ TEST_F(CliTest, ExportNamesAreTheTabTexts) {
     for (const auto& profile : doc["profiles"]) {
         names.push_back(profile["name"].get<std::string>());
     }
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"\xD0\x9B\xD0\xB5\xD1\x82\xD0\xBE", "Profile2", "Profile3",
-                                        "Profile4", "Profile5", "Profile6", "Profile7", "Night"}));
+    const std::string summer = "\xD0\x9B\xD0\xB5\xD1\x82\xD0\xBE";  // the same word both times
+    EXPECT_EQ(names, (std::vector<std::string>{summer, summer, "Profile3", "Profile4", "Profile5",
+                                               "Profile6", "Profile7", "Night"}));
+}
+
+// inspect --json and export speak one vocabulary: a profile read from an image has the members,
+// in the order and with the labels, of the set exported from that image; the labels of the words
+// set by buttons are those of the set the image was written from.
+TEST_F(CliTest, InspectAndExportNameAProfileAlike) {
+    const CliRun built = Cli({"export", "--startup-dir", dir.Text()});
+    ASSERT_EQ(built.status, 0) << built.err;
+    auto set = nlohmann::ordered_json::parse(built.out);
+    // Between them the slots use every label of the words set by buttons.
+    const char* const sizes[] = {"PAL 704x288",  "PAL 352x288",  "PAL 176x144",
+                                 "NTSC 704x240", "NTSC 352x240", "NTSC 176x120"};
+    const char* const compressions[] = {"Quality", "High", "Low"};
+    const int fps[] = {25, 12, 6, 3, 1};
+    for (std::size_t slot = 0; slot < 8; ++slot) {
+        auto& p = set["profiles"][slot];
+        p["frameSize"] = sizes[slot % 6];
+        p["compression"] = compressions[slot % 3];
+        p["fps"] = fps[slot % 5];
+        p["colour"] = slot % 2 == 0;
+        p["sampleRateHz"] = slot % 2 == 0 ? 16000 : 8000;
+        p["recordType"] = slot % 2 == 0 ? "Linear" : "Circular";
+    }
+    test::WriteText(dir.File("set.json"), set.dump(2));
+    const CliRun written = Cli({"write", "--startup-dir", dir.Text(), "--profiles",
+                                dir.File("set.json"), "--out", dir.File("p.bin")});
+    ASSERT_EQ(written.status, 0) << written.err;
+
+    const CliRun inspected = Cli({"inspect", "--json", dir.File("p.bin")});
+    ASSERT_EQ(inspected.status, 0) << inspected.out;
+    const CliRun exported =
+        Cli({"export", "--startup-dir", dir.Text(), "--profiles", dir.File("p.bin")});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const auto report = nlohmann::ordered_json::parse(inspected.out);
+    const auto again = nlohmann::ordered_json::parse(exported.out);
+    for (std::size_t slot = 0; slot < 8; ++slot) {
+        const auto& profile = report["profiles"][slot]["profile"];
+        // An image holds no names; everything else is alike, member for member.
+        auto fromExport = again["profiles"][slot];
+        fromExport.erase("name");
+        EXPECT_EQ(profile, fromExport) << slot;
+        for (const char* member :
+             {"frameSize", "compression", "fps", "colour", "sampleRateHz", "recordType"}) {
+            EXPECT_EQ(profile[member], set["profiles"][slot][member]) << slot << " " << member;
+        }
+    }
 }
 
 // Paths given relative to the working directory are said in full, and are found from there
