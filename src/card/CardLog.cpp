@@ -1,14 +1,12 @@
 #include "card/CardLog.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "system/IoError.h"
-#include "system/NativePath.h"
 
 namespace ostra {
 
@@ -82,27 +80,18 @@ std::string DefaultCardLogPath(const std::string& folder, const ClockFields& tod
     return folder + name;
 }
 
-CardLog::CardLog(std::string path) : path_(std::move(path)) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path file = FsPath(path_);
-    const fs::file_status status = fs::status(file, ec);
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        throw IoError(path_, "it is not a file");
-    }
-    const std::uintmax_t size = fs::exists(status) ? fs::file_size(file, ec) : 0;
-    if (size == 0) {
-        Append(std::string(kByteOrderMark) + CardLogHeader());
-        return;
-    }
+CardLog::CardLog(FileSystem& files, std::string path) : files_(&files), path_(std::move(path)) {
+    // Opened first: the log is then claimed while its end is looked at.
+    std::unique_ptr<WritableFile> out = files_->OpenAppend(path_);
+    const std::optional<char> last = LastByte();
     // A log whose last line was cut off gets its line ended, so that rows stay rows.
-    std::ifstream in(file, std::ios::binary);
-    in.seekg(-1, std::ios::end);
-    char last = '\n';
-    if (!in.get(last)) {
-        throw IoError(path_, SystemReason(errno));
+    const std::string start = !last           ? std::string(kByteOrderMark) + CardLogHeader()
+                              : *last != '\n' ? std::string("\r\n")
+                                              : std::string();
+    if (!start.empty()) {
+        out->Write(reinterpret_cast<const std::uint8_t*>(start.data()), start.size());
     }
-    Append(last == '\n' ? std::string() : std::string("\r\n"));
+    out->Commit();
 }
 
 void CardLog::Add(const CardRecord& record) {
@@ -110,15 +99,29 @@ void CardLog::Add(const CardRecord& record) {
 }
 
 void CardLog::Append(const std::string& text) {
-    std::ofstream out(FsPath(path_), std::ios::binary | std::ios::app);
-    if (!out) {
-        throw IoError(path_, SystemReason(errno));
+    std::unique_ptr<WritableFile> out = files_->OpenAppend(path_);
+    out->Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    out->Commit();
+}
+
+std::optional<char> CardLog::LastByte() {
+    std::unique_ptr<ReadableFile> in = files_->OpenRead(path_);
+    if (!in) {
+        throw IoError(path_, "it cannot be read");
     }
-    out << text;
-    out.flush();
-    if (!out) {
-        throw IoError(path_, SystemReason(errno));
+    if (in->Length() == 0) {
+        return std::nullopt;
     }
+    // The reader has no seek; a log is small enough to pass through once per run.
+    std::vector<std::uint8_t> buffer(64 * 1024);
+    std::optional<char> last;
+    while (const std::size_t got = in->Read(buffer.data(), buffer.size())) {
+        last = static_cast<char>(buffer[got - 1]);
+        if (got < buffer.size()) {
+            break;
+        }
+    }
+    return last;
 }
 
 }  // namespace ostra

@@ -26,6 +26,9 @@ long long Seek(int fd, std::uint64_t offset);
 // The open file's length; -1 on failure.
 long long Length(int fd);
 
+// Cuts the open file to length bytes; 0 on success.
+int Truncate(int fd, std::uint64_t length);
+
 // Pushes what was written to the device, not just to the cache; 0 on success.
 int Sync(int fd);
 

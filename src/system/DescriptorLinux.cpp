@@ -32,6 +32,10 @@ long long Length(int fd) {
     return ::fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
 
+int Truncate(int fd, std::uint64_t length) {
+    return ::ftruncate(fd, static_cast<off_t>(length));
+}
+
 int Sync(int fd) {
     return ::fsync(fd);
 }

@@ -37,6 +37,10 @@ long long Length(int fd) {
     return _fstati64(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
 
+int Truncate(int fd, std::uint64_t length) {
+    return _chsize_s(fd, static_cast<long long>(length)) == 0 ? 0 : -1;
+}
+
 int Sync(int fd) {
     return _commit(fd);
 }

@@ -47,6 +47,14 @@ class FileSystem {
     // it for writing, or when no file can be created beside it. FileBusy when another writer
     // has the file.
     virtual std::unique_ptr<WritableFile> CreateReplacement(const std::string& path) = 0;
+    // Opens the regular file at path to add to its end, creating it empty when missing.
+    // Committed, what was added is on the device; destroyed before that, or after a failed
+    // Write or Commit, the file is cut back to the length it had when opened, so a failed
+    // addition leaves no part of itself. IoError naming path and why when it cannot be opened
+    // or something other than a regular file lies there (nothing is changed then); FileBusy
+    // when another writer still has the file after a short wait, as another adder holds it only
+    // for a moment.
+    virtual std::unique_ptr<WritableFile> OpenAppend(const std::string& path) = 0;
     // Opens an existing regular file for reading only, without ever waiting; nullptr when it
     // cannot be opened or is not a regular file.
     virtual std::unique_ptr<ReadableFile> OpenRead(const std::string& path) = 0;

@@ -15,6 +15,9 @@
 //   which takes its name), and holds it through the read-back on a descriptor of its own; a
 //   second writer is refused at once. On Windows the in-place file is opened without sharing
 //   its writing, as the recorder's own tools did; the handle kept for the read-back holds it.
+// - A file added to (the log of a run of cards) is claimed as any written file is, measured once
+//   claimed, and cut back to that length unless what was added reached the device whole. Its
+//   adder waits a moment for another adder of it, which holds it only while adding a row.
 // - The read-back must come from the card, not from memory: on Linux it first asks the kernel to
 //   drop the file's cached pages (they are clean after fsync); on Windows it reads through an
 //   unbuffered handle, after the write's FlushFileBuffers (_commit).
@@ -22,14 +25,18 @@
 //   NativeFileSystemWindows.cpp, the files handed out in NativeFiles.h.
 #include "system/NativeFileSystem.h"
 
+#include <cerrno>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "system/Descriptor.h"
 #include "system/Interruption.h"
+#include "system/IoError.h"
 #include "system/NativeFileSystemOs.h"
 #include "system/NativeFiles.h"
 
@@ -99,6 +106,32 @@ std::unique_ptr<WritableFile> NativeFileSystem::CreateReplacement(const std::str
         return nullptr;
     }
     return native::MakeReplacement(path, *target, unnamedTemporaries_);
+}
+
+std::unique_ptr<WritableFile> NativeFileSystem::OpenAppend(const std::string& path) {
+    // Another adder (a second run keeping the same log) holds the file only while it adds a
+    // row: that is waited for, a writer that keeps it longer is not.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (true) {
+        try {
+            const int fd = native::OpenAppend(path);
+            const long long length = fd::Length(fd);
+            if (length < 0) {
+                const int error = errno;
+                fd::Close(fd);
+                throw IoError(path, SystemReason(error));
+            }
+            auto appender =
+                std::make_unique<native::Appender>(path, fd, static_cast<std::uint64_t>(length));
+            appender->HoldClaim(fd::Duplicate(fd));
+            return appender;
+        } catch (const FileBusy&) {
+            if (std::chrono::steady_clock::now() >= giveUp) {
+                throw;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
 }
 
 std::unique_ptr<ReadableFile> NativeFileSystem::OpenRead(const std::string& path) {

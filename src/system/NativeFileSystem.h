@@ -13,6 +13,7 @@ class NativeFileSystem : public FileSystem {
         : unnamedTemporaries_(unnamedTemporaries) {}
     std::unique_ptr<WritableFile> CreateInPlace(const std::string& path) override;
     std::unique_ptr<WritableFile> CreateReplacement(const std::string& path) override;
+    std::unique_ptr<WritableFile> OpenAppend(const std::string& path) override;
     std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override;
     std::unique_ptr<ReadableFile> OpenReadBack(const std::string& path) override;
     bool SameFile(const std::string& a, const std::string& b) override;

@@ -63,6 +63,30 @@ int OpenInPlace(const std::string& path) {
     return fd;
 }
 
+int OpenAppend(const std::string& path) {
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        // A FIFO without a reader refuses a non-blocking open: it is still no file.
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            throw NotAFile(path);
+        }
+        throw IoError(path, SystemReason(error));
+    }
+    if (!fd::IsRegular(fd)) {
+        ::close(fd);
+        throw NotAFile(path);
+    }
+    if (!Claim(fd)) {
+        ::close(fd);
+        throw FileBusy(path);
+    }
+    fd::MakeBlocking(fd);
+    return fd;
+}
+
 void RawRemove(const std::string& path) {
     ::unlink(path.c_str());
 }

@@ -16,6 +16,11 @@ namespace ostra::native {
 // then). FileBusy when another writer has it.
 int OpenInPlace(const std::string& path);
 
+// The regular file at path, created when missing, opened to add to its end and claimed against
+// other writers. IoError when it cannot be opened or is not a regular file (NotAFile); FileBusy
+// when another writer has it.
+int OpenAppend(const std::string& path);
+
 // Removes the file at path, if it can.
 void RawRemove(const std::string& path);
 

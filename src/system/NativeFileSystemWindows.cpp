@@ -54,6 +54,30 @@ int OpenInPlace(const std::string& path) {
     return fd;
 }
 
+int OpenAppend(const std::string& path) {
+    const std::wstring wide = WidePath(path);
+    int fd = -1;
+    const errno_t failed =
+        _wsopen_s(&fd, wide.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                  _SH_DENYWR, _S_IREAD | _S_IWRITE);
+    if (failed != 0) {
+        if (_doserrno == ERROR_SHARING_VIOLATION) {
+            throw FileBusy(path);
+        }
+        // A folder refuses to open for writing: it is no file, whatever the runtime says.
+        struct _stati64 info {};
+        if (_wstati64(wide.c_str(), &info) == 0 && (info.st_mode & _S_IFMT) != _S_IFREG) {
+            throw NotAFile(path);
+        }
+        throw IoError(path, SystemReason(failed));
+    }
+    if (!fd::IsRegular(fd)) {
+        fd::Close(fd);
+        throw NotAFile(path);
+    }
+    return fd;
+}
+
 void RawRemove(const std::string& path) {
     _wunlink(WidePath(path).c_str());
 }

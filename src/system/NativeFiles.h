@@ -97,6 +97,39 @@ class DescriptorWriter : public WritableFile {
     Claims claims_;
 };
 
+// A file being added to. What was added stays only once it is on the device: destroyed before
+// its Commit has pushed it there, the file is cut back to the length it had when opened, so a
+// row cut off by a full disk or a failed flush leaves no part of itself.
+class Appender : public DescriptorWriter {
+  public:
+    Appender(std::string userPath, int fd, std::uint64_t length)
+        : DescriptorWriter(std::move(userPath), fd), length_(length) {}
+    ~Appender() override {
+        if (!committed_ && Descriptor() >= 0) {
+            // A destructor has no one to tell when the cut fails.
+            (void)fd::Truncate(Descriptor(), length_);
+            (void)fd::Sync(Descriptor());
+        }
+    }
+    Appender(const Appender&) = delete;
+    Appender& operator=(const Appender&) = delete;
+
+    void Commit() override {
+        Sync();
+        committed_ = true;
+        Close();
+    }
+
+  private:
+    std::uint64_t length_;
+    bool committed_ = false;
+};
+
+// What is said of a folder, device or FIFO where a regular file is wanted.
+inline IoError NotAFile(const std::string& path) {
+    return IoError(path, "it is not a file");
+}
+
 // The new content of a file, beside it until it is complete: in a file without a name where
 // the system has them (so that nothing is left whenever the process dies), else in a temporary
 // file. At commit it takes the temporary name and then the target's.

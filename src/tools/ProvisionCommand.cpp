@@ -215,7 +215,7 @@ int ProvisionCommand::Execute(const std::vector<std::string>& args, std::ostream
             err << "ostra-card: provision: nothing written\n";
             return kExitFailed;
         }
-        log.emplace(logPath);
+        log.emplace(files, logPath);
     } catch (const IoError& error) {
         err << "ostra-card: " << error.what() << "\n";
         return kExitFailed;

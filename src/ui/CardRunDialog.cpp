@@ -113,7 +113,7 @@ bool CardRunDialog::Start() {
         return false;
     }
     try {
-        log_.emplace(PathBytes(logPath_->text()));
+        log_.emplace(*services_.files, PathBytes(logPath_->text()));
     } catch (const IoError& error) {
         services_.dialogs->Show(std::string("The log cannot be written: ") + error.what());
         return false;

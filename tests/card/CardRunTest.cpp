@@ -8,6 +8,7 @@
 #include "card/CardLog.h"
 #include "card/CardRun.h"
 #include "image/Sha256.h"
+#include "support/FaultyFileSystem.h"
 #include "support/WriterFixture.h"
 #include "system/IoError.h"
 #include "system/NativeFileSystem.h"
@@ -182,6 +183,7 @@ TEST(CardLog, AddsToWhatIsThere) {
         {"kept,row\r\n", "kept,row\r\n" + CardLogRow(row)},
         {header, header + CardLogRow(row)},
     };
+    NativeFileSystem files;
     for (const auto& c : cases) {
         const std::string path = dir.File("cards.csv");
         std::filesystem::remove(path);
@@ -189,16 +191,57 @@ TEST(CardLog, AddsToWhatIsThere) {
             WriteText(path, *c.before);
         }
         {
-            CardLog log(path);
+            CardLog log(files, path);
             log.Add(row);
         }
         EXPECT_EQ(Text(path), c.after) << (c.before ? *c.before : "no file");
     }
     std::filesystem::create_directory(dir.File("folder.csv"));
-    EXPECT_THROW(CardLog(dir.File("folder.csv")), IoError);
-    EXPECT_THROW(CardLog(dir.File("missing/x.csv")), IoError);
+    EXPECT_THROW(CardLog(files, dir.File("folder.csv")), IoError);
+    EXPECT_THROW(CardLog(files, dir.File("missing/x.csv")), IoError);
     EXPECT_EQ(DefaultCardLogPath("/home/ann/", {2026, 3, 4, 0, 0, 0}),
               "/home/ann/cards-2026-03-04.csv");
+}
+
+// A row that cannot be added whole (the disk fills up in the middle of it, or it does not reach
+// the device) is refused with the log's name and leaves the rows before it exactly; the next
+// row starts a line of its own.
+TEST(CardLog, ARowThatFailsLeavesNoPartOfItself) {
+    const CardRecord first = Ended(Card("/m/", "AAAA-0001"), CardResult::Written);
+    const CardRecord second = Ended(Card("/n/", "BBBB-0002"), CardResult::Skipped);
+    const struct {
+        const char* fault;
+        bool diskFull;
+        const char* reason;
+    } cases[] = {
+        {"disk full", true, "No space left on device"},
+        {"flush failed", false, "Input/output error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        TempDir dir;
+        FaultyFileSystem files;
+        const std::string path = dir.File("cards.csv");
+        CardLog log(files, path);
+        log.Add(first);
+        const std::string before = Text(path);
+        if (c.diskFull) {
+            files.failWriteNumber = files.writes + 1;
+        } else {
+            files.failSync = true;
+        }
+        try {
+            log.Add(second);
+            ADD_FAILURE() << "the row was taken";
+        } catch (const IoError& error) {
+            EXPECT_EQ(error.Path(), path);
+            EXPECT_EQ(std::string(error.what()), path + ": " + c.reason);
+        }
+        EXPECT_EQ(Text(path), before);
+        files.failSync = false;
+        log.Add(second);
+        EXPECT_EQ(Text(path), before + CardLogRow(second));
+    }
 }
 
 class CardJobTest : public WriterTest {

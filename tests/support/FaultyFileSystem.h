@@ -42,6 +42,11 @@ class FaultyFileSystem : public NativeFileSystem {
     std::unique_ptr<WritableFile> CreateReplacement(const std::string& path) override {
         return Wrap(path, NativeFileSystem::CreateReplacement(path));
     }
+    // A failing write to a file added to stores half its bytes first, as a disk that fills up
+    // in the middle of a row does.
+    std::unique_ptr<WritableFile> OpenAppend(const std::string& path) override {
+        return std::make_unique<File>(*this, path, NativeFileSystem::OpenAppend(path), true);
+    }
     std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override {
         auto inner = NativeFileSystem::OpenRead(path);
         if (!inner) {
@@ -108,13 +113,20 @@ class FaultyFileSystem : public NativeFileSystem {
     };
     class File : public WritableFile {
       public:
-        File(FaultyFileSystem& owner, std::string path, std::unique_ptr<WritableFile> inner)
-            : owner_(owner), path_(std::move(path)), inner_(std::move(inner)) {}
+        File(FaultyFileSystem& owner, std::string path, std::unique_ptr<WritableFile> inner,
+             bool halfBeforeFailing = false)
+            : owner_(owner),
+              path_(std::move(path)),
+              inner_(std::move(inner)),
+              halfBeforeFailing_(halfBeforeFailing) {}
         void Write(const std::uint8_t* data, std::size_t size) override {
             if (owner_.onWrite) {
                 owner_.onWrite();
             }
             if (++owner_.writes == owner_.failWriteNumber) {
+                if (halfBeforeFailing_) {
+                    inner_->Write(data, size / 2);
+                }
                 throw IoError(path_, "No space left on device");
             }
             inner_->Write(data, size);
@@ -130,6 +142,7 @@ class FaultyFileSystem : public NativeFileSystem {
         FaultyFileSystem& owner_;
         std::string path_;
         std::unique_ptr<WritableFile> inner_;
+        bool halfBeforeFailing_;
     };
 };
 

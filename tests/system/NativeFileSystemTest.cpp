@@ -4,10 +4,17 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "support/TempDir.h"
 #include "system/InputFile.h"
@@ -135,6 +142,138 @@ TEST(NativeFileSystem, SecondWriterOfAFileIsRefusedUntilTheFirstIsDone) {
         }
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+void Add(WritableFile& file, const std::string& text) {
+    file.Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+std::string Text(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = test::ReadBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+// A file added to is created when missing and added to at its end; what is added stays only
+// once committed, and a write the system stops halfway leaves the file as it was.
+TEST(NativeFileSystem, AddingToAFileKeepsWhatWasThereAndAllOrNothingOfTheNew) {
+    test::TempDir dir("Журнал-€-");
+    NativeFileSystem files;
+    const std::string path = dir.File("карты €.csv");
+    for (const char* row : {"one\r\n", "two\r\n"}) {
+        auto file = files.OpenAppend(path);
+        ASSERT_NE(file, nullptr);
+        Add(*file, row);
+        file->Commit();
+    }
+    EXPECT_EQ(Text(path), "one\r\ntwo\r\n");
+    {
+        auto file = files.OpenAppend(path);
+        Add(*file, std::string(10000, 'x'));
+        Add(*file, "half a row");
+    }
+    EXPECT_EQ(Text(path), "one\r\ntwo\r\n");
+#ifndef _WIN32
+    {
+        // The file size limit stops a write as a full disk does: part of it is stored first.
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit limit = saved;
+        limit.rlim_cur = 100;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        auto file = files.OpenAppend(path);
+        bool refused = false;
+        try {
+            Add(*file, std::string(1000, 'y'));
+        } catch (const IoError& error) {
+            refused = error.Path() == path;
+        }
+        file.reset();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(Text(path), "one\r\ntwo\r\n");
+    }
+#endif
+    auto file = files.OpenAppend(path);
+    Add(*file, "three\r\n");
+    file->Commit();
+    EXPECT_EQ(Text(path), "one\r\ntwo\r\nthree\r\n");
+}
+
+// Only a regular file is added to: anything else at the path is refused, without waiting and
+// untouched, with the path and why.
+TEST(NativeFileSystem, AddingRefusesWhatIsNoFile) {
+    test::TempDir dir;
+    NativeFileSystem files;
+    std::filesystem::create_directory(FsPath(dir.File("folder.csv")));
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo(dir.File("fifo.csv").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(dir.File("read-fifo.csv").c_str(), 0600), 0);
+    // A FIFO with a reader opens for writing; one without refuses a non-blocking open.
+    const int reader = ::open(dir.File("read-fifo.csv").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+#endif
+    const struct {
+        std::string path;
+        std::string reason;  // empty: the system's own
+    } cases[] = {
+        {dir.File("folder.csv"), "it is not a file"},
+        {dir.File("missing") + dir.File("").back() + "cards.csv", ""},
+#ifndef _WIN32
+        {dir.File("fifo.csv"), "it is not a file"},
+        {dir.File("read-fifo.csv"), "it is not a file"},
+        {"/dev/null", "it is not a file"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            files.OpenAppend(c.path);
+            ADD_FAILURE() << "opened";
+        } catch (const IoError& error) {
+            EXPECT_EQ(error.Path(), c.path);
+            if (c.reason.empty()) {
+                EXPECT_FALSE(error.Reason().empty());
+            } else {
+                EXPECT_EQ(error.Reason(), c.reason);
+            }
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(FsPath(dir.File("folder.csv"))));
+    EXPECT_FALSE(std::filesystem::exists(FsPath(dir.File("missing"))));
+#ifndef _WIN32
+    char nothing = 0;
+    EXPECT_EQ(::read(reader, &nothing, 1), 0);
+    ::close(reader);
+#endif
+}
+
+// An adder holds its file against other writers, and waits the moment another adder takes to
+// add its row; a writer that keeps the file is not waited for long.
+TEST(NativeFileSystem, AnAdderWaitsForAnotherAdderOnly) {
+    test::TempDir dir;
+    NativeFileSystem files;
+    const std::string path = dir.File("cards.csv");
+    auto first = files.OpenAppend(path);
+    Add(*first, "first\r\n");
+    EXPECT_THROW(files.CreateInPlace(path), FileBusy);
+    std::thread done([&first] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        first->Commit();
+        first.reset();
+    });
+    auto second = files.OpenAppend(path);
+    done.join();
+    ASSERT_NE(second, nullptr);
+    Add(*second, "second\r\n");
+    second->Commit();
+    second.reset();
+    EXPECT_EQ(Text(path), "first\r\nsecond\r\n");
+
+    auto card = files.CreateInPlace(path);
+    ASSERT_NE(card, nullptr);
+    EXPECT_THROW(files.OpenAppend(path), FileBusy);
 }
 
 // Where the start-up files come from: the argument; else the working directory when it holds

@@ -261,4 +261,30 @@ TEST_F(CardRunTest, AnUnwritableLogEndsTheRun) {
     run->reject();
 }
 
+// A row that cannot be added whole (the disk fills up in the middle of it) ends the run with a
+// message that names the log, and the log holds the rows before it and no part of it.
+TEST_F(CardRunTest, ARowTheLogCannotTakeEndsTheRunAndLeavesNoPartOfIt) {
+    TempDir a;
+    Open();
+    ui::CardRunDialog* run = OpenRun();
+    ASSERT_NE(run, nullptr);
+    const std::string log = startup.File("cards.csv");
+    run->LogPath().setText(QString::fromStdString(log));
+    run->StartStop().click();
+    ASSERT_TRUE(run->Running());
+    PutIn(*run, {CardAt(a, "AAAA-0001")});
+    const std::string before = Text(log);
+    ASSERT_NE(before.find(",AAAA-0001,"), std::string::npos);
+    PutIn(*run, {});
+    // Put back, the card is only ejected: the next write is its row.
+    files.failWriteNumber = files.writes + 1;
+    PutIn(*run, {CardAt(a, "AAAA-0001")});
+    EXPECT_FALSE(run->Running());
+    EXPECT_EQ(Text(log), before);
+    ASSERT_EQ(dialogs.shown.size(), 2U);
+    EXPECT_EQ(dialogs.shown[0], "The log cannot be written: " + log + ": No space left on device");
+    EXPECT_EQ(dialogs.shown[1], "1 written, 0 failed, 1 skipped. The log is " + log);
+    run->reject();
+}
+
 }  // namespace ostra::test
