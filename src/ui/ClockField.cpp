@@ -123,43 +123,10 @@ Edit* MakeField(QWidget* parent) {
     return edit;
 }
 
-// The field whose caret moves are not told while it ticks.
-QDateTimeEdit* ticking = nullptr;
-QAccessible::UpdateHandler others = nullptr;
-
-void PassOn(QAccessibleEvent* event);
-
-void LeaveOutTickCaret(QAccessibleEvent* event) {
-    const bool caret = event->type() == QAccessible::TextCaretMoved ||
-                       event->type() == QAccessible::TextSelectionChanged;
-    QObject* from = event->object();
-    if (caret && ticking != nullptr && from != nullptr &&
-        (from == ticking || ticking->isAncestorOf(qobject_cast<QWidget*>(from)))) {
-        return;
-    }
-    PassOn(event);
-}
-
-// Every other event goes where it would have gone without this handler.
-void PassOn(QAccessibleEvent* event) {
-    if (others != nullptr) {
-        others(event);
-        return;
-    }
-    QAccessible::installUpdateHandler(nullptr);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(&LeaveOutTickCaret);
-}
-
 }  // namespace
 
 void TickQuietly(QDateTimeEdit* field, const std::function<void()>& change) {
-    ticking = field;
-    others = QAccessible::installUpdateHandler(&LeaveOutTickCaret);
-    change();
-    QAccessible::installUpdateHandler(others);
-    others = nullptr;
-    ticking = nullptr;
+    MoveCaretQuietly(field, change);
 }
 
 QTimeEdit* MakeClockTime(QWidget* parent) {

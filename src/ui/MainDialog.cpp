@@ -391,12 +391,6 @@ void MainDialog::FillDriveList(const std::vector<Drive>& drives) {
     }
     list->model()->sort(0);
     list->setCurrentIndex(0);
-    // The box is narrow; its list opens as wide as its longest entry.
-    int widest = 0;
-    for (int i = 0; i < list->count(); ++i) {
-        widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
-    }
-    list->view()->setMinimumWidth(widest + 4 * list->fontMetrics().averageCharWidth());
 }
 
 // The list holds exactly these drives, each under its entry text.

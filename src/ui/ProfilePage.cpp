@@ -18,6 +18,8 @@ namespace {
 
 using namespace profile_page;
 constexpr int kVasSliders[] = {kVasOnLevel, kVasOffLevel, kVasOnTime, kVasOffTime};
+// The sliders with their value shown beside them.
+constexpr int kValueSliders[] = {kVasOnLevel, kVasOnTime, kVasOffLevel, kVasOffTime, kSensitivity};
 
 // Reads an edit's text as a signed integer the way the dialog manager does: leading spaces,
 // an optional minus, then digits up to the first other character; no digits gives 0.
@@ -55,7 +57,7 @@ ProfilePage::ProfilePage(QWidget* parent) : QWidget(parent) {
     connect(Controls().Get<QCheckBox>(kVas), &QCheckBox::toggled, this, &ProfilePage::OnVasToggled);
     connect(Controls().Get<QCheckBox>(kMotion), &QCheckBox::toggled, this,
             &ProfilePage::OnMotionToggled);
-    for (int id : {kVasOnLevel, kVasOnTime, kVasOffLevel, kVasOffTime, kSensitivity}) {
+    for (int id : kValueSliders) {
         connect(Controls().Get<QSlider>(id), &QSlider::valueChanged, this,
                 [this, id] { OnHScroll(id); });
     }
@@ -71,7 +73,7 @@ bool ProfilePage::OnInitDialog() {
 }
 
 void ProfilePage::SetSlider(int id, std::int32_t position) {
-    // Setting a position is no user's move: the label is written by the caller.
+    // Setting a position is no user's move: RecordToPage writes the labels once all stand.
     auto* slider = Controls().Get<QSlider>(id);
     const QSignalBlocker quiet(slider);
     slider->setValue(position);  // the slider clamps to its range
@@ -127,18 +129,16 @@ void ProfilePage::RecordToPage(const ProfileRecord& r) {
     SetSlider(kSensitivity, r[word::Sensitivity]);
     EnableMotionControls(r[word::Motion] != 0, false);
     Controls().Get<QLineEdit>(kWriteTime)->setText(QString::number(r[word::WriteTime]));
-    SetLabel(kSensitivityValue, LevelPercent(r[word::Sensitivity]), true);
 
-    const auto onLevel = static_cast<std::int32_t>(LevelPercent(r[word::VasOnLevel]));
-    const auto offLevel = static_cast<std::int32_t>(LevelPercent(r[word::VasOffLevel]));
-    SetSlider(kVasOnLevel, onLevel);
-    SetSlider(kVasOffLevel, offLevel);
+    SetSlider(kVasOnLevel, static_cast<std::int32_t>(LevelPercent(r[word::VasOnLevel])));
+    SetSlider(kVasOffLevel, static_cast<std::int32_t>(LevelPercent(r[word::VasOffLevel])));
     SetSlider(kVasOnTime, r[word::VasOnTime]);
     SetSlider(kVasOffTime, r[word::VasOffTime]);
-    SetLabel(kVasOnLevelValue, onLevel);
-    SetLabel(kVasOffLevelValue, offLevel);
-    SetLabel(kVasOnTimeValue, r[word::VasOnTime]);
-    SetLabel(kVasOffTimeValue, r[word::VasOffTime]);
+    // Each label shows where its slider stands, not the record's word: a word outside the
+    // slider's range is clamped, and the page must show what PageToRecord will store.
+    for (int id : kValueSliders) {
+        OnHScroll(id);
+    }
 }
 
 void ProfilePage::PageToRecord(ProfileRecord& r) {

@@ -109,10 +109,7 @@ QWidget* MakeEdit(const ControlSpec& c, QWidget* parent, const DialogUnits&) {
 }
 
 QWidget* MakeDropDown(const ControlSpec&, QWidget* parent, const DialogUnits&) {
-    auto* combo = new DropDownList(parent);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    return combo;
+    return new DropDownList(parent);
 }
 
 QWidget* MakeProgress(const ControlSpec&, QWidget* parent, const DialogUnits&) {

@@ -1,10 +1,12 @@
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -429,6 +431,159 @@ TEST_F(UiTest, DriveListFollowsTheCards) {
     list->setEditText(QStringLiteral("/media/c"));
     OpenDriveList();
     EXPECT_EQ(list->currentText(), "/media/c");
+}
+
+// A card's entry is wider than the box. However the entry came there, the box shows its start
+// (the card's label, or its drive letter) and the whole entry is the box's tooltip and its
+// description to a screen reader; with no card chosen there is none.
+TEST_F(UiTest, DriveListShowsTheStartOfEachEntry) {
+    const Drive first = test::Card("/media/user/FIRST/", "A CARD WITH A LONG LABEL", 2ULL << 30);
+    const Drive second = test::Card("/media/user/SECOND/", "ANOTHER LONG LABEL", 4ULL << 30);
+    const auto entry = [](const Drive& drive) { return QString::fromUtf8(DriveEntryText(drive)); };
+    drives = {first};
+    Open();
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    auto* list = Main().Get<QComboBox>(main_dialog::kDriveList);
+    QLineEdit* edit = list->lineEdit();
+    ASSERT_GT(edit->fontMetrics().horizontalAdvance(entry(first)), edit->width());
+    const auto key = [](QWidget* to, int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &press);
+    };
+    const auto click = [](QWidget* on, QPoint at) {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent mouse(type, at, on->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(on, &mouse);
+        }
+    };
+    // In the open list: the entry at row, chosen by a click or by Enter.
+    const auto choose = [&](int row, bool byMouse) {
+        list->showPopup();
+        QAbstractItemView* entries = list->view();
+        const QModelIndex at = list->model()->index(row, 0);
+        if (byMouse) {
+            click(entries->viewport(), entries->visualRect(at).center());
+        } else {
+            entries->setCurrentIndex(at);
+            key(entries, Qt::Key_Return);
+        }
+        ASSERT_FALSE(entries->isVisible());
+    };
+    const auto focusOnList = [&] {
+        list->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), list);
+    };
+    const QString none;
+    const struct {
+        const char* how;
+        std::function<void()> act;
+        QString shown;
+        QString whole;       // the tooltip and description
+        bool typed = false;  // the caret stays where the user's typing left it
+    } steps[] = {
+        {"filled at the start", [] {}, entry(first), entry(first)},
+        {"filled again as a card comes",
+         [&] {
+             drives = {second, first};
+             OpenDriveList();
+         },
+         entry(first), entry(first)},
+        {"Down on the box",
+         [&] {
+             focusOnList();
+             key(list, Qt::Key_Down);
+         },
+         entry(second), entry(second)},
+        {"Up on the box",
+         [&] {
+             focusOnList();
+             key(list, Qt::Key_Up);
+         },
+         entry(first), entry(first)},
+        {"Enter on an entry of the open list", [&] { choose(1, false); }, entry(second),
+         entry(second)},
+        {"a click on an entry of the open list", [&] { choose(0, true); }, entry(first),
+         entry(first)},
+        {"a click on the entry already chosen", [&] { choose(0, true); }, entry(first),
+         entry(first)},
+        {"the list opened by an assistive tool, an entry chosen with the keys",
+         [&] {
+             QAccessibleInterface* box = QAccessible::queryAccessibleInterface(list);
+             ASSERT_NE(box->actionInterface(), nullptr);
+             box->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+             ASSERT_TRUE(list->view()->isVisible());
+             key(list->view(), Qt::Key_Down);
+             key(list->view(), Qt::Key_Return);
+         },
+         entry(second), entry(second)},
+        {"Tab into the box",
+         [&] {
+             QWidget* before = Main().Control(main_dialog::kInitCard);
+             before->setFocus(Qt::OtherFocusReason);
+             key(before, Qt::Key_Tab);
+             ASSERT_EQ(QApplication::focusWidget(), list);
+             // All selected, as Tab selects an edit field, with the caret at the start.
+             EXPECT_EQ(edit->selectedText(), entry(second));
+         },
+         entry(second), entry(second)},
+        {"typed away from the entry",
+         [&] {
+             focusOnList();
+             edit->end(false);
+             key(edit, Qt::Key_Backspace);
+         },
+         entry(second).chopped(1), none, true},
+        {"the chosen card gone",
+         [&] {
+             drives = {first};
+             OpenDriveList();
+         },
+         QStringLiteral("Empty"), none},
+        {"no card at all",
+         [&] {
+             drives = {};
+             OpenDriveList();
+         },
+         QStringLiteral("Empty"), none},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.how);
+        step.act();
+        EXPECT_EQ(list->currentText().toStdString(), step.shown.toStdString());
+        EXPECT_EQ(edit->cursorPosition(), step.typed ? step.shown.size() : 0);
+        EXPECT_EQ(list->toolTip().toStdString(), step.whole.toStdString());
+        EXPECT_EQ(list->accessibleDescription().toStdString(), step.whole.toStdString());
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(list);
+        EXPECT_EQ(heard->text(QAccessible::Description).toStdString(), step.whole.toStdString());
+    }
+}
+
+// The open list is as wide as its widest entry, with room for its scroll bar when it has one.
+TEST_F(UiTest, DriveListOpensAsWideAsItsWidestEntry) {
+    std::vector<Drive> many;
+    for (int i = 0; i < 12; ++i) {
+        many.push_back(test::Card("/media/user/CARD" + std::to_string(i) + "/",
+                                  "LABEL OF CARD NUMBER " + std::to_string(i), 1ULL << 30));
+    }
+    Open();
+    dialog->show();
+    auto* list = Main().Get<QComboBox>(main_dialog::kDriveList);
+    for (const std::vector<Drive>& cards :
+         {std::vector<Drive>{test::Card("/media/user/A-RATHER-LONG-MOUNT-POINT/", "LABEL")},
+          many}) {
+        drives = cards;
+        list->showPopup();
+        QAbstractItemView* entries = list->view();
+        for (const Drive& drive : cards) {
+            EXPECT_GE(entries->viewport()->width(), entries->fontMetrics().horizontalAdvance(
+                                                        QString::fromUtf8(DriveEntryText(drive))))
+                << drive.root;
+        }
+        EXPECT_GE(entries->viewport()->width(), entries->sizeHintForColumn(0));
+        list->hidePopup();
+    }
 }
 
 #ifdef __linux__

@@ -1,6 +1,10 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "profile/PageScales.h"
 #include "ui/UiFixture.h"
 
 namespace ostra {
@@ -28,8 +32,9 @@ TEST_F(ProfilePageTest, BuiltInProfileShowsAndStores) {
     EXPECT_EQ(Slider(profile_page::kVasOffLevel)->value(), 0);
     EXPECT_EQ(PageText(profile_page::kVasOnLevelValue), "0");
     EXPECT_EQ(PageText(profile_page::kVasOffLevelValue), "0");
+    // Its sensitivity word, 1, is below the slider's range: shown as the 2 it is stored as.
     EXPECT_EQ(Slider(profile_page::kSensitivity)->value(), 2);
-    EXPECT_EQ(PageText(profile_page::kSensitivityValue), "0%");
+    EXPECT_EQ(PageText(profile_page::kSensitivityValue), "1%");
     EXPECT_TRUE(Page().Checked(profile_page::kQuality));  // Quality
     EXPECT_EQ(PageText(profile_page::kProfileName), "Profile0");
     const ProfileRecord r = Stored();
@@ -84,12 +89,44 @@ TEST_F(ProfilePageTest, SensitivityLabels) {
     EXPECT_EQ(PageText(profile_page::kSensitivityValue), "100%");
     Slider(profile_page::kSensitivity)->setValue(2);
     EXPECT_EQ(PageText(profile_page::kSensitivityValue), "1%");
-    // Out of range: the slider clamps, the label shows the computed value.
+    // Out of range: the slider clamps, and the label shows where it stands.
     r[word::VasOnTime] = 5000;
     PageView().RecordToPage(r);
     EXPECT_EQ(Slider(profile_page::kVasOnTime)->value(), 1000);
-    EXPECT_EQ(PageText(profile_page::kVasOnTimeValue), "5000");
+    EXPECT_EQ(PageText(profile_page::kVasOnTimeValue), "1000");
     EXPECT_EQ(Stored()[word::VasOnTime], 1000);
+}
+
+// Every value shown beside a slider is the one the write stores, also for a word outside the
+// slider's range (a file or the built-in set may hold one): the slider clamps it, and so must
+// what the page shows.
+TEST_F(ProfilePageTest, ShownValuesAreTheStoredOnes) {
+    using namespace profile_page;
+    const auto level = [](std::int32_t stored) { return QString::number(LevelPercent(stored)); };
+    const auto percent = [&](std::int32_t stored) { return level(stored) + QStringLiteral("%"); };
+    const auto plain = [](std::int32_t stored) { return QString::number(stored); };
+    const struct {
+        word::Index word;
+        int value;
+        std::function<QString(std::int32_t)> shownAs;
+        std::vector<std::int32_t> records;
+    } sliders[] = {
+        {word::Sensitivity, kSensitivityValue, percent, {1, 0, -5, 2, 64, 128, 129, 1000}},
+        {word::VasOnLevel, kVasOnLevelValue, level, {0, 1, -1, 65, 129, 130, 200}},
+        {word::VasOffLevel, kVasOffLevelValue, level, {0, 1, -1, 65, 129, 130, 200}},
+        {word::VasOnTime, kVasOnTimeValue, plain, {0, 5, 9, -3, 10, 500, 1000, 1001, 5000}},
+        {word::VasOffTime, kVasOffTimeValue, plain, {0, 5, 9, -3, 10, 500, 1000, 1001, 5000}},
+    };
+    for (const auto& slider : sliders) {
+        for (const std::int32_t inRecord : slider.records) {
+            SCOPED_TRACE(std::to_string(slider.value) + " from " + std::to_string(inRecord));
+            ProfileRecord r = test::PageRecord(0);
+            r[slider.word] = inRecord;
+            PageView().RecordToPage(r);
+            EXPECT_EQ(PageText(slider.value).toStdString(),
+                      slider.shownAs(Stored()[slider.word]).toStdString());
+        }
+    }
 }
 
 TEST_F(ProfilePageTest, ChoicesOutsideTheirGroups) {
