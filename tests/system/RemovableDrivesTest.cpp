@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/ThisSystem.h"
 #include "system/RemovableDrives.h"
 
 namespace ostra {
@@ -24,11 +25,7 @@ TEST(RemovableDrives, EntryTexts) {
         {{"E:\\", "", 0}, "E:\\", "E:\\"},
     };
     for (const Case& c : cases) {
-#ifdef _WIN32
-        EXPECT_EQ(DriveEntryText(c.drive), c.onWindows);
-#else
-        EXPECT_EQ(DriveEntryText(c.drive), c.onLinux);
-#endif
+        EXPECT_EQ(DriveEntryText(c.drive), test::kDriveRootFirst ? c.onWindows : c.onLinux);
     }
     EXPECT_EQ(SizeText(1000), "1000 bytes");
     EXPECT_EQ(SizeText(64ULL << 20), "64.0 MB");
