@@ -83,6 +83,16 @@ inline std::vector<std::uint8_t> ProfileFileBytes() {
     return ImageWithRecords(DevicePageRecords(), 12);
 }
 
+// The clock the image holds: hours, minutes, seconds, then year, month and day.
+inline std::vector<int> ImageClock(const std::string& path) {
+    const std::vector<std::uint8_t> image = ReadBytes(path);
+    if (image.size() < 11 * kSectorSize) {
+        return {};
+    }
+    const std::uint8_t* at = image.data() + 10 * kSectorSize + 28;
+    return {at[1], at[2], at[3], at[5], at[6], at[7]};
+}
+
 class UiTest : public ::testing::Test {
   protected:
     void SetUp() override {
