@@ -1,6 +1,6 @@
 #include "config/TextEncoding.h"
 
-#include "profile/ProfileSetJson.h"
+#include "common/Utf8.h"
 
 namespace ostra {
 

@@ -14,6 +14,7 @@ std::string FromDisplay(const QString& text);
 
 // A path as the program handles it: UTF-8 on Windows, the file system's own bytes elsewhere
 // (UTF-8 on any current Linux), and back for display. A path is never read as code page 1251.
+// DisplayTextLinux.cpp and DisplayTextWindows.cpp.
 std::string PathBytes(const QString& path);
 QString PathText(const std::string& path);
 

@@ -229,15 +229,6 @@ std::string SyntaxError(const nlohmann::json::parse_error& e, std::string_view t
 
 }  // namespace
 
-bool IsUtf8(std::string_view text) {
-    try {
-        (void)Json(std::string(text)).dump();
-        return true;
-    } catch (const Json::type_error&) {
-        return false;
-    }
-}
-
 Json ProfileWordsJson(const ProfileRecord& editing) {
     Json words = Json::object();
     for (const ProfileField& f : kProfileFields) {

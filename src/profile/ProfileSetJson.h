@@ -18,9 +18,6 @@ using ProfileNames = std::array<std::string, kProfileCount>;
 // The name the text form gives a slot when no other is known: the tabs' own.
 std::string DefaultProfileName(std::size_t slot);
 
-// True when text is UTF-8, as every text of the document must be.
-bool IsUtf8(std::string_view text);
-
 // The document, UTF-8, ending in a newline.
 std::string ProfileSetToJson(const ProfileTable& table, const ProfileNames& names);
 

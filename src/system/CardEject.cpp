@@ -1,14 +1,10 @@
-// What every system shares of the eject: finding the card's block device in the mount table,
-// and telling the user why a written card could not be ejected. The system calls live in
-// CardEjectLinux.cpp and CardEjectWindows.cpp.
+// What every system shares of the eject: asking a busy card again, and telling the user why a
+// written card could not be ejected. The system calls live in CardEjectLinux.cpp and
+// CardEjectWindows.cpp.
 #include "system/CardEject.h"
 
 #include <chrono>
-#include <filesystem>
-#include <optional>
 #include <thread>
-
-#include "system/MountTable.h"
 
 namespace ostra {
 
@@ -17,19 +13,6 @@ std::string WithoutSeparator(std::string root) {
         root.pop_back();
     }
     return root;
-}
-
-std::string BlockDeviceAt(const std::string& root, const std::string& mountInfoPath,
-                          const std::string& sysfsRoot) {
-    const std::string mountPoint = WithoutSeparator(root);
-    for (const MountEntry& entry : ReadMountTable(mountInfoPath)) {
-        if (WithoutSeparator(entry.mountPoint) != mountPoint || !OnBlockDevice(entry)) {
-            continue;
-        }
-        const std::optional<std::filesystem::path> node = BlockDeviceNode(sysfsRoot, entry.device);
-        return node ? node->filename().string() : std::string();
-    }
-    return {};
 }
 
 EjectOutcome AskWhileBusy(const std::function<EjectOutcome()>& eject) {

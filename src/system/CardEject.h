@@ -38,20 +38,6 @@ struct EjectOutcome {
 // that is busy is asked again for a short while, as a desktop's indexer lets go within moments.
 EjectOutcome EjectCard(const std::string& root);
 
-// The parts, apart so that tests can feed each one its own system:
-// the kernel's name of the block device mounted at root ("sdb1"), from a mount table and a
-// sysfs tree; empty when root is no mount of a block device.
-std::string BlockDeviceAt(const std::string& root, const std::string& mountInfoPath,
-                          const std::string& sysfsRoot);
-// Unmounts that block device's file system and powers off its drive, through UDisks2 on the
-// system bus ($DBUS_SYSTEM_BUS_ADDRESS, when set, names another bus). A desktop's
-// authentication agent may ask the user for a password meanwhile.
-EjectOutcome EjectBlockDevice(const std::string& device);
-// The processes with a file, a working or root directory or a mapped file on the file system
-// mounted at root, as "name (process N)", from a proc tree; those the user may not look at
-// are not seen.
-std::vector<std::string> ProcessesUsing(const std::string& root, const std::string& procRoot);
-
 // Runs eject, and again while the card is busy, for a short, bounded while: a desktop's indexer
 // or thumbnailer lets go of a new card within a second or two.
 EjectOutcome AskWhileBusy(const std::function<EjectOutcome()>& eject);

@@ -15,8 +15,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
-#include "system/CardEject.h"
+#include "system/CardEjectLinux.h"
 #include "system/MountTable.h"
 
 #if defined(OSTRA_HAVE_SDBUS)
@@ -24,6 +25,19 @@
 #endif
 
 namespace ostra {
+
+std::string BlockDeviceAt(const std::string& root, const std::string& mountInfoPath,
+                          const std::string& sysfsRoot) {
+    const std::string mountPoint = WithoutSeparator(root);
+    for (const MountEntry& entry : ReadMountTable(mountInfoPath)) {
+        if (WithoutSeparator(entry.mountPoint) != mountPoint || !OnBlockDevice(entry)) {
+            continue;
+        }
+        const std::optional<std::filesystem::path> node = BlockDeviceNode(sysfsRoot, entry.device);
+        return node ? node->filename().string() : std::string();
+    }
+    return {};
+}
 
 EjectOutcome EjectCard(const std::string& root) {
     const std::string device = BlockDeviceAt(root, kMountTable, "/sys");

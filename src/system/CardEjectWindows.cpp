@@ -51,12 +51,4 @@ EjectOutcome EjectCard(const std::string& root) {
     return AskWhileBusy([&] { return EjectOnce(root); });
 }
 
-EjectOutcome EjectBlockDevice(const std::string&) {
-    return EjectOutcome::Failed("there are no block devices here");
-}
-
-std::vector<std::string> ProcessesUsing(const std::string&, const std::string&) {
-    return {};
-}
-
 }  // namespace ostra

@@ -16,12 +16,8 @@ constexpr unsigned kClockNowCommand = 48;
 
 // Windows gives every window a system menu that an application may extend; elsewhere there is
 // none, and the main window offers the same entry in a right-click menu and on F1 instead.
-constexpr bool kHasSystemMenu =
-#ifdef Q_OS_WIN
-    true;
-#else
-    false;
-#endif
+// SystemMenuWindows.cpp and SystemMenuLinux.cpp.
+extern const bool kHasSystemMenu;
 
 // Appends a separator and the entries (command, text) to the window's system menu; does
 // nothing where there is no system menu.

@@ -17,14 +17,17 @@
 #include "ui/AppIcon.h"
 #include "ui/MainDialog.h"
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("OstraManager"));
-    QApplication::setApplicationVersion(QStringLiteral(OSTRA_VERSION));
-    ostra::LoadQtTranslations(app);
-    QCommandLineParser parser;
-    const std::string perUser = ostra::PerUserFolder();
-    parser.setApplicationDescription(QString::fromStdString(
+namespace {
+
+// What the command line asked for.
+struct Request {
+    bool openFilesFolder = false;       // --files-folder
+    std::optional<std::string> folder;  // FOLDER, as the file system's bytes
+};
+
+// What --help says, with where the recorder's files are read from on this computer.
+QString Description(const std::string& perUser) {
+    return QString::fromStdString(
         "Configuration manager for the recorder's card.\n\n"
         "The recorder's files (SecProfile.bin, SecFlow.bin, SecVideo.bin, def.bin, config.ini "
         "and the firmware set) are read from FOLDER; without it, from the working directory "
@@ -32,7 +35,13 @@ int main(int argc, char** argv) {
         ostra::StartupMarkerList() + " as an ordinary file, otherwise from the per-user folder (" +
         (perUser.empty() ? std::string("none here: XDG_DATA_HOME or HOME must be a full path")
                          : perUser) +
-        "), created on first use."));
+        "), created on first use.");
+}
+
+// Reads the command line; --help, --version and a usage mistake end the program here.
+Request ReadCommandLine(const QApplication& app, const std::string& perUser) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(Description(perUser));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption filesFolder(
@@ -48,35 +57,50 @@ int main(int argc, char** argv) {
     if (folders.size() > 1) {
         parser.showHelp(2);
     }
-    QApplication::setWindowIcon(ostra::ui::AppIcon());
-    if (parser.isSet(filesFolder)) {
-        // The Start menu's "Recorder files": shows the user where a start from the menu looks.
-        const std::string perUser = ostra::PerUserFolder();
-        if (perUser.empty()) {
-            ostra::QtUserDialogs(nullptr).Show(ostra::NoPerUserFolderMessage());
-            return 2;
-        }
-        std::error_code ignored;  // a folder that cannot be made is said by the file manager
-        std::filesystem::create_directories(ostra::FsPath(perUser), ignored);
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(ostra::ToDisplay(perUser))) ? 0 : 1;
+    Request request;
+    request.openFilesFolder = parser.isSet(filesFolder);
+    if (!folders.isEmpty()) {
+        request.folder = ostra::PathBytes(folders.front());
     }
-    // A folder that cannot serve is said before any window opens: a window on built-in texts
-    // and profiles would hide the mistake.
-    ostra::QtUserDialogs dialogs(nullptr);
-    const auto refuse = [&](const std::string& text) {
-        std::cerr << "OstraManager: " << text << "\n";
-        dialogs.Show(text);
+    return request;
+}
+
+// The Start menu's "Recorder files": shows the user where a start from the menu looks.
+int OpenFilesFolder(const std::string& perUser) {
+    if (perUser.empty()) {
+        ostra::QtUserDialogs(nullptr).Show(ostra::NoPerUserFolderMessage());
         return 2;
-    };
-    const ostra::StartupFolderChoice startup = ostra::ResolveStartupFolder(
-        folders.isEmpty() ? std::nullopt
-                          : std::optional<std::string>(ostra::PathBytes(folders.front())));
+    }
+    std::error_code ignored;  // a folder that cannot be made is said by the file manager
+    std::filesystem::create_directories(ostra::FsPath(perUser), ignored);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(ostra::ToDisplay(perUser))) ? 0 : 1;
+}
+
+// Runs the window on the start-up folder. A folder that cannot serve is said before any window
+// opens: a window on built-in texts and profiles would hide the mistake.
+int RunWindow(const std::optional<std::string>& folder) {
+    const ostra::StartupFolderChoice startup = ostra::ResolveStartupFolder(folder);
     if (!startup.refusal.empty()) {
-        return refuse(startup.refusal);
+        std::cerr << "OstraManager: " << startup.refusal << "\n";
+        ostra::QtUserDialogs(nullptr).Show(startup.refusal);
+        return 2;
     }
     ostra::ui::MainDialogServices services;
     services.startupDir = startup.folder;
     ostra::ui::MainDialog dialog(services);
     dialog.exec();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("OstraManager"));
+    QApplication::setApplicationVersion(QStringLiteral(OSTRA_VERSION));
+    ostra::LoadQtTranslations(app);
+    const std::string perUser = ostra::PerUserFolder();
+    const Request request = ReadCommandLine(app, perUser);
+    QApplication::setWindowIcon(ostra::ui::AppIcon());
+    return request.openFilesFolder ? OpenFilesFolder(perUser) : RunWindow(request.folder);
 }

@@ -6,6 +6,7 @@
 #include "image/ProfileImageLoader.h"
 #include "profile/ProfileConversion.h"
 #include "profile/RecordBytes.h"
+#include "support/ThisSystem.h"
 #include "support/WriterFixture.h"
 
 namespace ostra {
@@ -355,11 +356,9 @@ namespace {
 // file holds the first one's complete image.
 TEST_F(WriterTest, SecondWriterOfOneFileIsRefused) {
     for (const bool forCard : {true, false}) {
-#ifdef _WIN32
-        if (!forCard) {
-            continue;  // Windows cannot rename a file held open: a replacement is not held
+        if (!forCard && !kReplacementClaimed) {
+            continue;  // a replacement is not held where it could not be renamed while held
         }
-#endif
         for (const bool duringReadBack : {false, true}) {
             SCOPED_TRACE(std::string(forCard ? "card" : "profile file") +
                          (duringReadBack ? ", during the read-back" : ", during the write"));

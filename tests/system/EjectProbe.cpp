@@ -2,7 +2,7 @@
 // went, for the test that runs it against a fake service.
 #include <cstdio>
 
-#include "system/CardEject.h"
+#include "system/CardEjectLinux.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

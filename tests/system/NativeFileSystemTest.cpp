@@ -2,21 +2,18 @@
 // falls against the device's sectors, and non-ASCII folders work like any other.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-#ifndef _WIN32
-#include <sys/resource.h>
-#include <sys/stat.h>
-#endif
-
-#include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "support/BytePattern.h"
 #include "support/TempDir.h"
+#include "support/ThisSystem.h"
+#include "system/Appending.h"
 #include "system/InputFile.h"
 #include "system/IoError.h"
 #include "system/NativeFileSystem.h"
@@ -26,13 +23,10 @@
 namespace ostra {
 namespace {
 
-std::vector<std::uint8_t> Pattern(std::size_t size, unsigned seed) {
-    std::vector<std::uint8_t> bytes(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<std::uint8_t>((i * 2654435761U + seed) >> 13);
-    }
-    return bytes;
-}
+using test::Add;
+using test::ExpectAddingRefused;
+using test::Pattern;
+using test::Text;
 
 std::vector<std::uint8_t> ReadAllInChunks(ReadableFile& file, std::size_t chunk) {
     std::vector<std::uint8_t> bytes;
@@ -107,16 +101,14 @@ TEST(NativeFileSystem, SecondWriterOfAFileIsRefusedUntilTheFirstIsDone) {
     test::TempDir dir;
     NativeFileSystem files;
     using Create = std::unique_ptr<WritableFile> (NativeFileSystem::*)(const std::string&);
-    const struct {
+    struct Kind {
         const char* name;
         Create create;
-    } kinds[] = {
-        {"in place", &NativeFileSystem::CreateInPlace},
-#ifndef _WIN32
-        // Windows cannot rename a file that is held open, so a replacement there is not held.
-        {"replacement", &NativeFileSystem::CreateReplacement},
-#endif
     };
+    std::vector<Kind> kinds = {{"in place", &NativeFileSystem::CreateInPlace}};
+    if (test::kReplacementClaimed) {
+        kinds.push_back({"replacement", &NativeFileSystem::CreateReplacement});
+    }
     const auto old = Pattern(3000, 7);
     const auto mine = Pattern(6144, 8);
     for (const auto& first : kinds) {
@@ -144,17 +136,8 @@ TEST(NativeFileSystem, SecondWriterOfAFileIsRefusedUntilTheFirstIsDone) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
-void Add(WritableFile& file, const std::string& text) {
-    file.Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-}
-
-std::string Text(const std::string& path) {
-    const std::vector<std::uint8_t> bytes = test::ReadBytes(path);
-    return {bytes.begin(), bytes.end()};
-}
-
 // A file added to is created when missing and added to at its end; what is added stays only
-// once committed, and a write the system stops halfway leaves the file as it was.
+// once committed.
 TEST(NativeFileSystem, AddingToAFileKeepsWhatWasThereAndAllOrNothingOfTheNew) {
     test::TempDir dir("Журнал-€-");
     NativeFileSystem files;
@@ -172,29 +155,6 @@ TEST(NativeFileSystem, AddingToAFileKeepsWhatWasThereAndAllOrNothingOfTheNew) {
         Add(*file, "half a row");
     }
     EXPECT_EQ(Text(path), "one\r\ntwo\r\n");
-#ifndef _WIN32
-    {
-        // The file size limit stops a write as a full disk does: part of it is stored first.
-        rlimit saved{};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit limit = saved;
-        limit.rlim_cur = 100;
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-        auto file = files.OpenAppend(path);
-        bool refused = false;
-        try {
-            Add(*file, std::string(1000, 'y'));
-        } catch (const IoError& error) {
-            refused = error.Path() == path;
-        }
-        file.reset();
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
-        EXPECT_TRUE(refused);
-        EXPECT_EQ(Text(path), "one\r\ntwo\r\n");
-    }
-#endif
     auto file = files.OpenAppend(path);
     Add(*file, "three\r\n");
     file->Commit();
@@ -207,46 +167,18 @@ TEST(NativeFileSystem, AddingRefusesWhatIsNoFile) {
     test::TempDir dir;
     NativeFileSystem files;
     std::filesystem::create_directory(FsPath(dir.File("folder.csv")));
-#ifndef _WIN32
-    ASSERT_EQ(::mkfifo(dir.File("fifo.csv").c_str(), 0600), 0);
-    ASSERT_EQ(::mkfifo(dir.File("read-fifo.csv").c_str(), 0600), 0);
-    // A FIFO with a reader opens for writing; one without refuses a non-blocking open.
-    const int reader = ::open(dir.File("read-fifo.csv").c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-#endif
     const struct {
         std::string path;
         std::string reason;  // empty: the system's own
     } cases[] = {
         {dir.File("folder.csv"), "it is not a file"},
         {dir.File("missing") + dir.File("").back() + "cards.csv", ""},
-#ifndef _WIN32
-        {dir.File("fifo.csv"), "it is not a file"},
-        {dir.File("read-fifo.csv"), "it is not a file"},
-        {"/dev/null", "it is not a file"},
-#endif
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        try {
-            files.OpenAppend(c.path);
-            ADD_FAILURE() << "opened";
-        } catch (const IoError& error) {
-            EXPECT_EQ(error.Path(), c.path);
-            if (c.reason.empty()) {
-                EXPECT_FALSE(error.Reason().empty());
-            } else {
-                EXPECT_EQ(error.Reason(), c.reason);
-            }
-        }
+        ExpectAddingRefused(files, c.path, c.reason);
     }
     EXPECT_TRUE(std::filesystem::is_empty(FsPath(dir.File("folder.csv"))));
     EXPECT_FALSE(std::filesystem::exists(FsPath(dir.File("missing"))));
-#ifndef _WIN32
-    char nothing = 0;
-    EXPECT_EQ(::read(reader, &nothing, 1), 0);
-    ::close(reader);
-#endif
 }
 
 // An adder holds its file against other writers, and waits the moment another adder takes to
@@ -333,106 +265,6 @@ TEST(StartupFolder, RefusedWithAReason) {
         std::filesystem::remove(FsPath(dir.File("user")));
     }
 }
-
-#ifndef _WIN32
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// A replacement's content has no name until it is complete where the file system allows, so
-// that a process that dies leaves nothing; elsewhere it has a temporary name of ours. Either
-// way, what earlier saves of the same file left behind goes with the next save, unless another
-// writer still holds it.
-TEST(NativeFileSystem, ReplacementLeavesNothingBehind) {
-    for (const bool unnamed : {true, false}) {
-        SCOPED_TRACE(unnamed ? "unnamed content" : "named temporary");
-        test::TempDir dir;
-        NativeFileSystem files(unnamed);
-        const std::string target = dir.File("set.bin");
-        test::WriteBytes(target, Pattern(100, 1));
-        for (const char* name : {"set.bin.123.tmp", "set.bin.abc.tmp", "other.bin.1.tmp",
-                                 "set.bin.456.tmp", "set.bin.tmp"}) {
-            test::WriteText(dir.File(name), "left");
-        }
-        // Another writer's temporary, held.
-        const int held = ::open(dir.File("set.bin.456.tmp").c_str(), O_WRONLY);
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &whole), 0);
-
-        auto writer = files.CreateReplacement(target);
-        ASSERT_NE(writer, nullptr);
-        const std::vector<std::string> others = {"other.bin.1.tmp", "set.bin", "set.bin.456.tmp",
-                                                 "set.bin.abc.tmp", "set.bin.tmp"};
-        auto during = Names(dir.Text());
-        if (unnamed) {
-            EXPECT_EQ(during, others);
-        } else {
-            ASSERT_EQ(during.size(), others.size() + 1);
-        }
-        const auto bytes = Pattern(5000, 2);
-        writer->Write(bytes.data(), bytes.size());
-        writer->Commit();
-        writer.reset();
-        EXPECT_EQ(Names(dir.Text()), others);
-        EXPECT_EQ(test::ReadBytes(target), bytes);
-        ::close(held);
-    }
-}
-
-// The per-user folder follows XDG_DATA_HOME, else HOME, only when the value is absolute, as the
-// XDG rule says: a relative one would make the folder depend on where the program was started,
-// and none at all (a service, a cron job) must not make it the root of the file system.
-TEST(StartupFolder, PerUserFolderTakesOnlyAbsoluteValues) {
-    struct Saved {
-        const char* name;
-        std::optional<std::string> value;
-    };
-    std::vector<Saved> saved;
-    for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
-        const char* value = std::getenv(name);
-        saved.push_back(
-            {name, value != nullptr ? std::optional<std::string>(value) : std::nullopt});
-    }
-    auto set = [](const char* name, const char* value) {
-        if (value == nullptr) {
-            ::unsetenv(name);
-        } else {
-            ::setenv(name, value, 1);
-        }
-    };
-    const struct {
-        const char* dataHome;  // nullptr: unset
-        const char* home;
-        const char* folder;
-    } cases[] = {
-        {nullptr, "/home/user", "/home/user/.local/share/OstraManager"},
-        {"", "/home/user", "/home/user/.local/share/OstraManager"},
-        {"data", "/home/user", "/home/user/.local/share/OstraManager"},
-        {"./data", "/home/user", "/home/user/.local/share/OstraManager"},
-        {"~/data", "/home/user", "/home/user/.local/share/OstraManager"},
-        {"/srv/data", "/home/user", "/srv/data/OstraManager"},
-        {"/srv/data", nullptr, "/srv/data/OstraManager"},
-        {nullptr, nullptr, ""},
-        {nullptr, "", ""},
-        {"data", "home/user", ""},
-    };
-    for (const auto& c : cases) {
-        set("XDG_DATA_HOME", c.dataHome);
-        set("HOME", c.home);
-        EXPECT_EQ(PerUserFolder(), c.folder) << (c.dataHome != nullptr ? c.dataHome : "unset")
-                                             << ", " << (c.home != nullptr ? c.home : "unset");
-    }
-    for (const Saved& s : saved) {
-        set(s.name, s.value ? s.value->c_str() : nullptr);
-    }
-}
-#endif
 
 }  // namespace
 }  // namespace ostra

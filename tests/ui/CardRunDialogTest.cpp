@@ -22,16 +22,6 @@ namespace {
 
 using namespace main_dialog;
 
-// The clock the image holds: hours, minutes, seconds, then year, month and day.
-std::vector<int> ImageClock(const std::string& path) {
-    const std::vector<std::uint8_t> image = ReadBytes(path);
-    if (image.size() < 11 * kSectorSize) {
-        return {};
-    }
-    const std::uint8_t* at = image.data() + 10 * kSectorSize + 28;
-    return {at[1], at[2], at[3], at[5], at[6], at[7]};
-}
-
 std::string Text(const std::string& path) {
     const std::vector<std::uint8_t> bytes = ReadBytes(path);
     return {bytes.begin(), bytes.end()};
@@ -44,39 +34,6 @@ Drive CardAt(const TempDir& dir, const std::string& id) {
 }
 
 }  // namespace
-
-// The pickers show the computer's clock until the user sets one; a write takes the clock of its
-// own moment; "now" puts them back.
-TEST_F(UiTest, ClockFollowsTheComputerUntilTheUserSetsIt) {
-    drives = {Card(card.File(""))};
-    ui::MainDialog& d = Open();
-    auto* time = Main().Get<QTimeEdit>(kTime);
-    auto* date = Main().Get<QDateEdit>(kDate);
-    EXPECT_EQ(time->time(), QTime(10, 0, 0));
-    EXPECT_EQ(date->date(), QDate(2026, 12, 17));
-
-    now = {2026, 12, 17, 10, 10, 5};
-    d.ClockTick();
-    EXPECT_EQ(time->time(), QTime(10, 10, 5));
-    // Ten minutes on, between two seconds: the write takes the clock of its moment.
-    now = {2026, 12, 18, 0, 0, 30};
-    Click(Main(), kInitCard);
-    EXPECT_EQ(ImageClock(card.File("record.bin")), (std::vector<int>{0, 0, 30, 26, 12, 18}));
-
-    // The user's value stays, second after second, and is what is written.
-    time->setTime(QTime(8, 0, 0));
-    EXPECT_FALSE(d.ClockFollowsComputer());
-    now = {2026, 12, 18, 0, 5, 0};
-    d.ClockTick();
-    EXPECT_EQ(time->time(), QTime(8, 0, 0));
-    EXPECT_EQ(date->date(), QDate(2026, 12, 17));
-    Click(Main(), kInitCard);
-    EXPECT_EQ(ImageClock(card.File("record.bin")), (std::vector<int>{8, 0, 0, 26, 12, 17}));
-
-    d.ClockToNow();
-    EXPECT_TRUE(d.ClockFollowsComputer());
-    EXPECT_EQ(time->time(), QTime(0, 5, 0));
-}
 
 class CardRunTest : public UiTest {
   protected:

@@ -26,9 +26,9 @@
 #include "profile/BuiltInProfiles.h"
 #include "profile/ProfileConversion.h"
 #include "support/FaultyFileSystem.h"
-#include "support/HeldFiles.h"
 #include "support/Records.h"
 #include "support/TempDir.h"
+#include "support/ThisSystem.h"
 #include "support/WriterFixture.h"
 #include "ui/MainDialog.h"
 #include "ui/ProfilePage.h"
@@ -81,6 +81,16 @@ inline Drive Card(std::string root, std::string label = {}, std::uint64_t bytes 
 // A device-form image of eight page-made records, as a saved profile file holds them.
 inline std::vector<std::uint8_t> ProfileFileBytes() {
     return ImageWithRecords(DevicePageRecords(), 12);
+}
+
+// The clock the image holds: hours, minutes, seconds, then year, month and day.
+inline std::vector<int> ImageClock(const std::string& path) {
+    const std::vector<std::uint8_t> image = ReadBytes(path);
+    if (image.size() < 11 * kSectorSize) {
+        return {};
+    }
+    const std::uint8_t* at = image.data() + 10 * kSectorSize + 28;
+    return {at[1], at[2], at[3], at[5], at[6], at[7]};
 }
 
 class UiTest : public ::testing::Test {

@@ -3,13 +3,12 @@
 #include <QByteArray>
 #include <QWidget>
 
-#ifdef Q_OS_WIN
 #include <windows.h>
-#endif
 
 namespace ostra::ui {
 
-#ifdef Q_OS_WIN
+const bool kHasSystemMenu = true;
+
 void AddToSystemMenu(QWidget* window, const std::vector<std::pair<unsigned, QString>>& entries) {
     const auto hwnd = reinterpret_cast<HWND>(window->winId());
     HMENU menu = GetSystemMenu(hwnd, FALSE);
@@ -49,16 +48,5 @@ bool IsDeviceChange(const QByteArray& eventType, void* message) {
     // DBT_DEVICEARRIVAL and DBT_DEVICEREMOVECOMPLETE, without pulling in dbt.h.
     return msg->message == WM_DEVICECHANGE && (msg->wParam == 0x8000 || msg->wParam == 0x8004);
 }
-#else
-void AddToSystemMenu(QWidget*, const std::vector<std::pair<unsigned, QString>>&) {}
-
-unsigned SystemMenuCommand(const QByteArray&, void*) {
-    return 0;
-}
-
-bool IsDeviceChange(const QByteArray&, void*) {
-    return false;
-}
-#endif
 
 }  // namespace ostra::ui

@@ -1,16 +1,14 @@
-#pragma once
+#include "support/ThisSystem.h"
 
 #include <filesystem>
-#include <string>
 #include <system_error>
 
 namespace ostra::test {
 
-// Whether this process holds anything under folder: an open file or its working directory. A
-// real unmount fails with "target is busy" exactly then, so the fake disk services ask this.
-// Linux only; elsewhere nothing is seen.
-inline bool HoldsAnythingUnder(const std::string& folder) {
-#ifdef __linux__
+const bool kDriveRootFirst = false;
+const bool kReplacementClaimed = true;
+
+bool HoldsAnythingUnder(const std::string& folder) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const std::string root = fs::canonical(folder, ec).string() + "/";
@@ -30,9 +28,6 @@ inline bool HoldsAnythingUnder(const std::string& folder) {
             return true;
         }
     }
-#else
-    (void)folder;
-#endif
     return false;
 }
 
