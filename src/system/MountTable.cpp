@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -69,6 +70,16 @@ std::optional<std::filesystem::path> BlockDeviceNode(const std::string& sysfsRoo
         return std::nullopt;
     }
     return node;
+}
+
+std::filesystem::path DiskOfNode(const std::filesystem::path& node) {
+    std::error_code ec;
+    return std::filesystem::exists(node / "partition", ec) ? node.parent_path() : node;
+}
+
+bool IsSystemMount(const std::string& mountPoint) {
+    static const std::set<std::string> kSystem = {"/", "/usr", "/var", "/home", "/boot"};
+    return kSystem.count(mountPoint) != 0 || mountPoint.rfind("/boot/", 0) == 0;
 }
 
 }  // namespace ostra

@@ -31,4 +31,11 @@ bool OnBlockDevice(const MountEntry& entry);
 std::optional<std::filesystem::path> BlockDeviceNode(const std::string& sysfsRoot,
                                                      const std::string& device);
 
+// The sysfs folder of the whole disk that the block device's folder node belongs to: the folder
+// above a partition, node itself for a disk.
+std::filesystem::path DiskOfNode(const std::filesystem::path& node);
+
+// The system's own mounts (/, /usr, /var, /home, /boot and below it), which no card may hold.
+bool IsSystemMount(const std::string& mountPoint);
+
 }  // namespace ostra

@@ -67,22 +67,11 @@ std::string LinkNameOf(const fs::path& linkDir, const std::string& node) {
     return {};
 }
 
-// The disk's folder of a block device's sysfs folder: the folder above a partition.
-fs::path DiskOf(const fs::path& node) {
-    std::error_code ec;
-    return fs::exists(node / "partition", ec) ? node.parent_path() : node;
-}
-
 // An SD card tells its serial number to a reader on the SD bus; a USB reader tells only its own.
 std::string SdCardSerial(const fs::path& node) {
-    const fs::path device = DiskOf(node) / "device";
+    const fs::path device = DiskOfNode(node) / "device";
     return ReadSmallFile(device / "type") == "SD" ? ReadSmallFile(device / "serial")
                                                   : std::string();
-}
-
-bool IsSystemMount(const std::string& mountPoint) {
-    static const std::set<std::string> kSystem = {"/", "/usr", "/var", "/home", "/boot"};
-    return kSystem.count(mountPoint) != 0 || mountPoint.rfind("/boot/", 0) == 0;
 }
 
 }  // namespace
@@ -92,7 +81,7 @@ bool IsRemovableBlockDevice(const std::string& sysfsRoot, const std::string& dev
     if (!node) {
         return false;
     }
-    const fs::path disk = DiskOf(*node);
+    const fs::path disk = DiskOfNode(*node);
     const std::string diskPath = disk.generic_string();
     const std::string name = disk.filename().string();
     if (name.rfind("mmcblk", 0) == 0) {
