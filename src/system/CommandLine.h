@@ -14,6 +14,11 @@ namespace ostra {
 // the wide command line is read; elsewhere argv holds the bytes as they are.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
+// Whether standard input (a question's answer) and standard error (progress) are terminals that
+// a person is at, rather than files or pipes.
+bool InputIsTerminal();
+bool ErrorIsTerminal();
+
 // Makes the console show what the program prints (paths among it) as UTF-8.
 void PrintToConsoleAsUtf8();
 

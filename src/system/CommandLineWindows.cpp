@@ -18,6 +18,18 @@ std::vector<std::string> CommandLineArguments(int, char**) {
     return args;
 }
 
+// A console's handle has a console mode; a file, a pipe or NUL has none (the C runtime's isatty
+// counts NUL as a terminal).
+bool InputIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+bool ErrorIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 void PrintToConsoleAsUtf8() {
     SetConsoleOutputCP(CP_UTF8);
 }

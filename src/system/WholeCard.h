@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "system/BlockDevice.h"
+
+namespace ostra {
+
+// A card reached whole, to be formatted: every partition and file system on it goes. So only a
+// card the drive list would offer is reached, it is named in the question by its label, size
+// and device, and nothing of the system's holds it while it is written. Linux asks the disk
+// service (UDisks2) to unmount it and to open it, as an ordinary user may with the system's
+// usual permission; Windows locks and dismounts its volumes and opens the disk, which takes an
+// administrator.
+
+struct WholeCard {
+    // The whole disk as the system names it: "/dev/sdb", "\\.\PhysicalDrive2".
+    std::string device;
+    std::string label;  // its volume's label; empty when it has none
+    std::uint64_t bytes = 0;
+    std::uint32_t sectorSize = 0;
+};
+
+// Why a card may not be reached whole, for the user: not a card the drive list would offer, a
+// disk of the system's, busy, read-only, pulled out, not allowed, no disk service. Nothing on
+// the card was changed.
+class CardRefused : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The card behind what the user named: the folder (or drive root) a card is mounted at, or its
+// device or one of its partitions. CardRefused says why it is no card to format.
+WholeCard FindWholeCard(const std::string& card);
+
+// What became of the card once it was given back to the system.
+struct CardReturned {
+    std::string mountPoint;  // where the system mounted the new volume; empty when it did not
+    // What did not go as it should afterwards (the card is formatted all the same).
+    std::vector<std::string> notes;
+};
+
+// The card open for the format, alone: no file system of it mounted, nothing else writing it.
+class OpenedCard {
+  public:
+    virtual ~OpenedCard() = default;
+    virtual BlockDevice& Device() = 0;
+    // Lets go of the card and has the system take in its new volume: volumeId is the new file
+    // system's id as the system shows it ("1A2B-3C4D"), by which it is told from what was there.
+    virtual CardReturned Return(const std::string& volumeId) = 0;
+};
+
+// Unmounts the card's file systems and opens it whole, exclusively and past every cache.
+// CardRefused says why not; the card must still be the one FindWholeCard described.
+std::unique_ptr<OpenedCard> OpenWholeCard(const WholeCard& card);
+
+}  // namespace ostra

@@ -1,0 +1,575 @@
+// Design notes:
+// - A format takes the whole disk, so the disk is found from whatever the user named (a mount
+//   point, the device, a partition) through sysfs, and judged whole: the drive list's rule for
+//   cards, none of the system's mounts or swap on any of its partitions, and no device built on
+//   it (LVM, encryption, RAID), whose users the mount table would not show.
+// - The disk service does what needs permission: it unmounts the card's file systems and opens
+//   the disk for us (Block.OpenDevice), so an ordinary user needs only what a desktop grants
+//   for a card, and a password prompt where the system's policy asks for one. There is no
+//   second path that opens the device ourselves: without the service, the card is refused.
+// - O_EXCL makes the kernel refuse the open while anything still has the disk or a partition
+//   mounted or open exclusively, so nothing of the system's writes the card with us. O_DIRECT
+//   takes every read and write past the page cache, in whole sectors from aligned buffers.
+// - This kernel reads a new partition table only when asked: the service's Rescan asks, and the
+//   new volume is told by its id from what was there before, then mounted by the service so the
+//   card is back in the drive list. What fails after the format is a note, not a failure.
+#include "system/WholeCardLinux.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "system/CardEjectLinux.h"
+#include "system/DiskServiceLinux.h"
+#include "system/IoError.h"
+#include "system/MountTable.h"
+#include "system/RemovableDrives.h"
+#include "system/WholeCard.h"
+
+namespace ostra {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FirstLine(const fs::path& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+std::string NumberOf(dev_t device) {
+    return std::to_string(major(device)) + ":" + std::to_string(minor(device));
+}
+
+// /proc/swaps escapes as the mount table does.
+std::string UnescapeOctal(const std::string& field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() &&
+            std::all_of(field.begin() + static_cast<long>(i) + 1,
+                        field.begin() + static_cast<long>(i) + 4,
+                        [](char c) { return c >= '0' && c <= '7'; })) {
+            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                     (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+bool OnDisk(const std::string& sysfsRoot, const std::string& device, const SysfsDisk& disk) {
+    const std::optional<fs::path> node = BlockDeviceNode(sysfsRoot, device);
+    return node && DiskOfNode(*node) == disk.node;
+}
+
+// The swap areas on the disk, as /proc/swaps names them.
+std::vector<std::string> SwapsOnDisk(const std::string& sysfsRoot, const std::string& swapsPath,
+                                     const SysfsDisk& disk) {
+    std::vector<std::string> swaps;
+    std::ifstream in(swapsPath);
+    std::string line;
+    std::getline(in, line);  // the heading
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        std::string type;
+        if (!(fields >> name >> type)) {
+            continue;
+        }
+        name = UnescapeOctal(name);
+        bool onDisk = false;
+        if (type == "partition") {
+            const std::string kernelName = fs::path(name).filename().string();
+            onDisk = kernelName == disk.name ||
+                     std::find(disk.partitions.begin(), disk.partitions.end(), kernelName) !=
+                         disk.partitions.end();
+        } else {
+            // A swap file lives on a file system; that file system's device tells the disk.
+            struct stat info {};
+            onDisk =
+                ::stat(name.c_str(), &info) == 0 && OnDisk(sysfsRoot, NumberOf(info.st_dev), disk);
+        }
+        if (onDisk) {
+            swaps.push_back(name);
+        }
+    }
+    return swaps;
+}
+
+// The devices built on the disk or its partitions ("dm-0"), as sysfs lists their holders.
+std::vector<std::string> HoldersOf(const SysfsDisk& disk) {
+    std::vector<std::string> holders;
+    std::vector<fs::path> folders{disk.node};
+    for (const std::string& partition : disk.partitions) {
+        folders.push_back(disk.node / partition);
+    }
+    for (const fs::path& folder : folders) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder / "holders", ec), end; !ec && it != end;
+             it.increment(ec)) {
+            holders.push_back(it->path().filename().string());
+        }
+    }
+    return holders;
+}
+
+std::string Listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string CardDeviceNumber(const std::string& card, const std::string& mountInfoPath) {
+    struct stat info {};
+    if (::stat(card.c_str(), &info) == 0 && S_ISBLK(info.st_mode)) {
+        return NumberOf(info.st_rdev);
+    }
+    std::vector<std::string> names{WithoutSeparator(card)};
+    std::error_code ec;
+    const fs::path canonical = fs::weakly_canonical(fs::absolute(card, ec), ec);
+    if (!ec) {
+        names.push_back(WithoutSeparator(canonical.string()));
+    }
+    // The last mount at the folder is the one seen there; a file system on no device mounted
+    // over the card hides it.
+    std::string device;
+    for (const MountEntry& entry : ReadMountTable(mountInfoPath)) {
+        if (std::find(names.begin(), names.end(), WithoutSeparator(entry.mountPoint)) !=
+            names.end()) {
+            device = OnBlockDevice(entry) ? entry.device : std::string();
+        }
+    }
+    return device;
+}
+
+std::optional<SysfsDisk> WholeDiskOf(const std::string& sysfsRoot, const std::string& device) {
+    const std::optional<fs::path> node = BlockDeviceNode(sysfsRoot, device);
+    if (!node) {
+        return std::nullopt;
+    }
+    SysfsDisk disk;
+    disk.node = DiskOfNode(*node);
+    disk.name = disk.node.filename().string();
+    std::error_code ec;
+    for (fs::directory_iterator it(disk.node, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code isPartition;
+        if (fs::exists(it->path() / "partition", isPartition)) {
+            disk.partitions.push_back(it->path().filename().string());
+        }
+    }
+    std::sort(disk.partitions.begin(), disk.partitions.end(),
+              [](const std::string& a, const std::string& b) {
+                  return a.size() != b.size() ? a.size() < b.size() : a < b;
+              });
+    return disk;
+}
+
+std::vector<MountOnDisk> MountsOnDisk(const std::string& sysfsRoot,
+                                      const std::string& mountInfoPath, const SysfsDisk& disk) {
+    std::vector<MountOnDisk> mounts;
+    for (const MountEntry& entry : ReadMountTable(mountInfoPath)) {
+        if (!OnBlockDevice(entry)) {
+            continue;
+        }
+        const std::optional<fs::path> node = BlockDeviceNode(sysfsRoot, entry.device);
+        if (node && DiskOfNode(*node) == disk.node) {
+            mounts.push_back({node->filename().string(), entry.mountPoint});
+        }
+    }
+    return mounts;
+}
+
+std::string WhyNoCardToFormat(const std::string& sysfsRoot, const std::string& mountInfoPath,
+                              const std::string& swapsPath, const std::string& device) {
+    const std::optional<SysfsDisk> disk = WholeDiskOf(sysfsRoot, device);
+    if (!disk) {
+        return "the system shows no disk behind it";
+    }
+    if (!IsRemovableBlockDevice(sysfsRoot, device)) {
+        return "it is not a card or stick (only removable disks and those on a USB or SD bus "
+               "are formatted)";
+    }
+    std::vector<std::string> system;
+    for (const MountOnDisk& mount : MountsOnDisk(sysfsRoot, mountInfoPath, *disk)) {
+        if (IsSystemMount(mount.mountPoint)) {
+            system.push_back(mount.mountPoint);
+        }
+    }
+    if (!system.empty()) {
+        return "it holds the system's own " + Listed(system);
+    }
+    const std::vector<std::string> swaps = SwapsOnDisk(sysfsRoot, swapsPath, *disk);
+    if (!swaps.empty()) {
+        return "the system swaps to it (" + Listed(swaps) + ")";
+    }
+    const std::vector<std::string> holders = HoldersOf(*disk);
+    if (!holders.empty()) {
+        return "it is part of " + Listed(holders) +
+               " (an encrypted, LVM or RAID volume built on it)";
+    }
+    return {};
+}
+
+namespace {
+
+// What the user is told of a system error on the card.
+std::string CardTrouble(int error) {
+    switch (error) {
+        case ENXIO:
+        case ENODEV:
+        case ENOMEDIUM:
+            return "the card is no longer there (taken out?): " + SystemReason(error);
+        case EROFS:
+        case EACCES:
+            return "the card is read-only (is its write-protect switch on?): " +
+                   SystemReason(error);
+        case EBUSY:
+            return "another program has the card open: " + SystemReason(error);
+        default:
+            return SystemReason(error);
+    }
+}
+
+// The disk service opens the device and reports the system's error as its text; the cause is
+// told by that text.
+int ErrorNamedIn(const std::string& message) {
+    for (const int error : {EBUSY, EROFS, EACCES, ENXIO, ENODEV, ENOMEDIUM}) {
+        if (message.find(std::strerror(error)) != std::string::npos) {
+            return error;
+        }
+    }
+    return 0;
+}
+
+// The card's sectors through a descriptor opened with O_DIRECT: every transfer is whole sectors
+// at a sector's offset, through a buffer aligned for the device.
+class DirectCard : public BlockDevice {
+  public:
+    DirectCard(int fd, std::string name, std::uint64_t bytes, std::uint32_t sectorSize)
+        : fd_(fd), name_(std::move(name)), bytes_(bytes), sectorSize_(sectorSize) {
+        void* buffer = nullptr;
+        if (::posix_memalign(&buffer, kAlign, kChunk) != 0) {
+            ::close(fd_);
+            throw IoError(name_, "no memory for a transfer buffer");
+        }
+        buffer_ = static_cast<std::uint8_t*>(buffer);
+    }
+    ~DirectCard() override {
+        Close();
+        std::free(buffer_);
+    }
+    DirectCard(const DirectCard&) = delete;
+    DirectCard& operator=(const DirectCard&) = delete;
+
+    const std::string& Name() const override { return name_; }
+    std::uint64_t SizeBytes() const override { return bytes_; }
+    std::uint32_t SectorSize() const override { return sectorSize_; }
+
+    void Read(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+        CheckSectorRange(*this, offset, buffer.size());
+        for (std::size_t done = 0; done < buffer.size();) {
+            const std::size_t piece = std::min(kChunk, buffer.size() - done);
+            Transfer(offset + done, piece, false);
+            std::memcpy(buffer.data() + done, buffer_, piece);
+            done += piece;
+        }
+    }
+
+    void Write(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+        CheckSectorRange(*this, offset, data.size());
+        for (std::size_t done = 0; done < data.size();) {
+            const std::size_t piece = std::min(kChunk, data.size() - done);
+            std::memcpy(buffer_, data.data() + done, piece);
+            Transfer(offset + done, piece, true);
+            done += piece;
+        }
+    }
+
+    void Flush() override {
+        if (::fsync(fd_) != 0) {
+            throw IoError(name_, CardTrouble(errno));
+        }
+    }
+
+    void Close() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+  private:
+    static constexpr std::size_t kAlign = 4096;  // covers 512-byte and 4K-sector devices
+    static constexpr std::size_t kChunk = 1024 * 1024;
+
+    void Transfer(std::uint64_t offset, std::size_t size, bool write) {
+        for (std::size_t done = 0; done < size;) {
+            const off_t at = static_cast<off_t>(offset + done);
+            const ssize_t moved = write ? ::pwrite(fd_, buffer_ + done, size - done, at)
+                                        : ::pread(fd_, buffer_ + done, size - done, at);
+            if (moved < 0 && errno == EINTR) {
+                continue;
+            }
+            if (moved < 0) {
+                throw IoError(name_, CardTrouble(errno));
+            }
+            if (moved == 0) {
+                throw IoError(name_, "the card ended at byte " + std::to_string(at) +
+                                         ", before its size of " + std::to_string(bytes_));
+            }
+            done += static_cast<std::size_t>(moved);
+        }
+    }
+
+    int fd_;
+    std::string name_;
+    std::uint64_t bytes_;
+    std::uint32_t sectorSize_;
+    std::uint8_t* buffer_ = nullptr;
+};
+
+// How long the system may take to show a new partition and its file system: a reader and the
+// disk service take a moment or two.
+constexpr std::chrono::seconds kNewVolumeWait{10};
+constexpr std::chrono::milliseconds kPoll{200};
+
+bool SameId(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+class LinuxOpenedCard : public OpenedCard {
+  public:
+    LinuxOpenedCard(std::unique_ptr<DirectCard> device, std::string diskNumber)
+        : device_(std::move(device)), diskNumber_(std::move(diskNumber)) {}
+
+    BlockDevice& Device() override { return *device_; }
+
+    CardReturned Return(const std::string& volumeId) override {
+        device_->Close();
+        CardReturned returned;
+        udisks::Bus bus;
+        if (!bus.Open()) {
+            returned.notes.push_back(bus.OpenFailure().reason);
+            return returned;
+        }
+        const std::optional<SysfsDisk> disk = WholeDiskOf("/sys", diskNumber_);
+        if (!disk) {
+            returned.notes.push_back("the card is no longer there");
+            return returned;
+        }
+        if (!bus.Call(udisks::BlockObject(disk->name), udisks::kBlock, "Rescan")) {
+            returned.notes.push_back("the system was not asked to read the card's new layout: " +
+                                     bus.LastFailure().reason);
+        }
+        const std::string volume = NewVolume(bus, volumeId);
+        if (volume.empty()) {
+            returned.notes.push_back(
+                "the system has not shown the card's new volume yet; take the card out and put "
+                "it back in to use it");
+            return returned;
+        }
+        if (!bus.CallForText(udisks::BlockObject(volume), udisks::kFilesystem, "Mount",
+                             returned.mountPoint)) {
+            returned.mountPoint.clear();
+            returned.notes.push_back("the system did not mount the new volume: " +
+                                     bus.LastFailure().reason);
+        }
+        return returned;
+    }
+
+  private:
+    // The partition whose file system has the new id, once the disk service shows it.
+    std::string NewVolume(udisks::Bus& bus, const std::string& volumeId) {
+        const auto deadline = std::chrono::steady_clock::now() + kNewVolumeWait;
+        for (;;) {
+            if (const std::optional<SysfsDisk> disk = WholeDiskOf("/sys", diskNumber_)) {
+                for (const std::string& partition : disk->partitions) {
+                    std::string id;
+                    if (bus.TextProperty(udisks::BlockObject(partition), udisks::kBlock, "IdUUID",
+                                         id) &&
+                        SameId(id, volumeId)) {
+                        return partition;
+                    }
+                }
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return {};
+            }
+            std::this_thread::sleep_for(kPoll);
+        }
+    }
+
+    std::unique_ptr<DirectCard> device_;
+    std::string diskNumber_;
+};
+
+}  // namespace
+
+WholeCard FindWholeCard(const std::string& card) {
+    const std::string number = CardDeviceNumber(card, kMountTable);
+    if (number.empty()) {
+        throw CardRefused(card + " is neither a card's device nor the folder a card is mounted at");
+    }
+    const std::optional<SysfsDisk> disk = WholeDiskOf("/sys", number);
+    if (!disk) {
+        throw CardRefused(card + ": the system shows no disk behind it");
+    }
+    WholeCard whole;
+    whole.device = "/dev/" + disk->name;
+    const std::string named = card + (card == whole.device ? "" : " (" + whole.device + ")");
+    const std::string why = WhyNoCardToFormat("/sys", kMountTable, "/proc/swaps", number);
+    if (!why.empty()) {
+        throw CardRefused(named + " is not formatted: " + why);
+    }
+    udisks::Bus bus;
+    if (!bus.Open()) {
+        throw CardRefused(named + " is not formatted: " + bus.OpenFailure().reason);
+    }
+    const std::string object = udisks::BlockObject(disk->name);
+    bool systemDisk = true;
+    bool readOnly = true;
+    if (!bus.BoolProperty(object, udisks::kBlock, "HintSystem", systemDisk) ||
+        !bus.BoolProperty(object, udisks::kBlock, "ReadOnly", readOnly)) {
+        throw CardRefused(named + " is not formatted: the disk service does not answer for it (" +
+                          bus.LastFailure().reason + ")");
+    }
+    if (systemDisk) {
+        throw CardRefused(named +
+                          " is not formatted: the system counts it as one of its own disks");
+    }
+    if (readOnly) {
+        throw CardRefused(named +
+                          " is not formatted: the card is read-only (is its "
+                          "write-protect switch on?)");
+    }
+    bus.TextProperty(object, udisks::kBlock, "IdLabel", whole.label);
+    for (const std::string& partition : disk->partitions) {
+        if (!whole.label.empty()) {
+            break;
+        }
+        bus.TextProperty(udisks::BlockObject(partition), udisks::kBlock, "IdLabel", whole.label);
+    }
+    // sysfs counts every disk's size in 512-byte units, whatever its sectors.
+    const std::string sectors = FirstLine(disk->node / "size");
+    const std::string logical = FirstLine(disk->node / "queue" / "logical_block_size");
+    whole.bytes = std::strtoull(sectors.c_str(), nullptr, 10) * 512U;
+    whole.sectorSize = static_cast<std::uint32_t>(std::strtoul(logical.c_str(), nullptr, 10));
+    if (whole.bytes == 0 || whole.sectorSize == 0) {
+        throw CardRefused(named + " is not formatted: the card is empty or gone (no size)");
+    }
+    return whole;
+}
+
+std::unique_ptr<OpenedCard> OpenWholeCard(const WholeCard& card) {
+    struct stat info {};
+    if (::stat(card.device.c_str(), &info) != 0) {
+        throw CardRefused(card.device + " is not formatted: " + CardTrouble(errno));
+    }
+    if (!S_ISBLK(info.st_mode)) {
+        throw CardRefused(card.device + " is not formatted: it is no longer a disk");
+    }
+    const std::string number = NumberOf(info.st_rdev);
+    const std::optional<SysfsDisk> disk = WholeDiskOf("/sys", number);
+    if (!disk || "/dev/" + disk->name != card.device) {
+        throw CardRefused(card.device + " is no longer the card that was chosen");
+    }
+    udisks::Bus bus;
+    if (!bus.Open()) {
+        throw CardRefused(card.device + " is not formatted: " + bus.OpenFailure().reason);
+    }
+
+    // Every file system of the card unmounted, as the desktop's unmount does it.
+    std::vector<std::string> asked;
+    for (const MountOnDisk& mount : MountsOnDisk("/sys", kMountTable, *disk)) {
+        if (std::find(asked.begin(), asked.end(), mount.name) != asked.end()) {
+            continue;
+        }
+        asked.push_back(mount.name);
+        EjectOutcome outcome = AskWhileBusy([&] {
+            if (bus.Call(udisks::BlockObject(mount.name), udisks::kFilesystem, "Unmount") ||
+                bus.FailedWith("org.freedesktop.UDisks2.Error.NotMounted")) {
+                return EjectOutcome::Done();
+            }
+            return EjectOutcome::Failed(bus.LastFailure().reason, bus.LastFailure().cause);
+        });
+        if (outcome.ejected) {
+            continue;
+        }
+        const std::string head = card.device + " is not formatted: " + mount.mountPoint;
+        switch (outcome.cause) {
+            case EjectFailure::Busy: {
+                const std::vector<std::string> users = ProcessesUsing(mount.mountPoint, "/proc");
+                throw CardRefused(
+                    head + " is in use" + (users.empty() ? "" : " by " + Listed(users)) +
+                    " (the system says: " + outcome.reason +
+                    "). Close what uses the card (or leave its folders), then try again.");
+            }
+            case EjectFailure::NotAllowed:
+                throw CardRefused(head + " may not be unmounted by you here (the system says: " +
+                                  outcome.reason + ")");
+            default:
+                throw CardRefused(head + " could not be unmounted: " + outcome.reason);
+        }
+    }
+
+    int fd = -1;
+    if (!bus.OpenDevice(udisks::BlockObject(disk->name), "rw", O_EXCL | O_DIRECT, fd)) {
+        const udisks::Failure failure = bus.LastFailure();
+        if (failure.cause == EjectFailure::NotAllowed) {
+            throw CardRefused(card.device +
+                              " is not formatted: you may not write the card "
+                              "here (the system says: " +
+                              failure.reason + ")");
+        }
+        const int error = ErrorNamedIn(failure.reason);
+        throw CardRefused(card.device + " is not formatted: " +
+                          (error != 0
+                               ? CardTrouble(error) + " (the system says: " + failure.reason + ")"
+                               : failure.reason));
+    }
+    std::uint64_t bytes = 0;
+    int sectorSize = 0;
+    if (::ioctl(fd, BLKGETSIZE64, &bytes) != 0 || ::ioctl(fd, BLKSSZGET, &sectorSize) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw CardRefused(card.device + " is not formatted: " + CardTrouble(error));
+    }
+    if (bytes != card.bytes || static_cast<std::uint32_t>(sectorSize) != card.sectorSize) {
+        ::close(fd);
+        throw CardRefused(card.device +
+                          " is not formatted: the card in the reader is no longer the one that "
+                          "was asked about (its size changed)");
+    }
+    return std::make_unique<LinuxOpenedCard>(
+        std::make_unique<DirectCard>(fd, card.device, bytes,
+                                     static_cast<std::uint32_t>(sectorSize)),
+        number);
+}
+
+}  // namespace ostra
