@@ -8,8 +8,9 @@ namespace ostra {
 
 // A whole card as its sectors: the formatter and the probe are pure code over this, and tests
 // point them at an image file or a stand-in in memory. Reads and writes go past every cache of
-// ours; offsets and lengths are whole sectors. Every failure raises IoError naming the device
-// and the system's reason.
+// ours; offsets and lengths are whole sectors, while the buffers may lie anywhere in memory (a
+// device opened for direct access copies through aligned memory of its own). Every failure
+// raises IoError naming the device and the system's reason.
 class BlockDevice {
   public:
     virtual ~BlockDevice() = default;
