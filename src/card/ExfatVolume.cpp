@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "card/BootCode.h"
@@ -30,6 +30,8 @@ constexpr std::uint32_t kFirstCluster = 2;
 constexpr std::uint32_t kEndOfChain = 0xFFFFFFFF;
 constexpr std::uint32_t kMediaEntry = 0xFFFFFFF8;
 constexpr std::uint32_t kExfatDirEntryBytes = 32;
+
+constexpr std::string_view kName = "EXFAT   ";
 
 // The boot sector's fields the checksum leaves out, as they change while the volume is used.
 constexpr std::size_t kVolumeFlagsOffset = 106;
@@ -81,7 +83,7 @@ std::vector<std::uint8_t> ExfatBootSector(const FormatPlan& plan, const VolumeId
     s[0] = 0xEB;  // jump over the parameters to the code
     s[1] = 0x76;
     s[2] = 0x90;
-    std::memcpy(s + 3, "EXFAT   ", 8);
+    std::copy(kName.begin(), kName.end(), s + 3);
     WriteLe64(s + 64, plan.partitionStart);
     WriteLe64(s + 72, plan.partitionSectors);
     WriteLe32(s + 80, plan.fatStart);
@@ -131,7 +133,8 @@ std::vector<std::uint8_t> ExfatFatHead(const FormatPlan& plan, const SystemClust
     WriteLe32(&fat[4], kEndOfChain);
     auto chain = [&fat](std::uint32_t first, std::uint32_t count) {
         for (std::uint32_t cluster = first; cluster < first + count; ++cluster) {
-            WriteLe32(&fat[cluster * 4], cluster + 1 < first + count ? cluster + 1 : kEndOfChain);
+            WriteLe32(&fat[std::size_t{cluster} * 4],
+                      cluster + 1 < first + count ? cluster + 1 : kEndOfChain);
         }
     };
     chain(kFirstCluster, system.bitmap);
@@ -190,7 +193,7 @@ void PlanExfatVolume(FormatPlan& plan) {
     }
     const std::uint64_t partition = plan.cardSectors - unit;
     const auto fatOffset = static_cast<std::uint32_t>(
-        AlignUp(2 * kBootRegionSectors, std::max<std::uint32_t>(unit / 2, 1)));
+        AlignUp(std::uint64_t{2} * kBootRegionSectors, std::max<std::uint32_t>(unit / 2, 1)));
     const auto layoutFor = [&](std::uint32_t fatSectors) -> std::optional<ExfatLayout> {
         ExfatLayout layout;
         layout.fatOffset = fatOffset;

@@ -68,7 +68,7 @@ std::optional<FatLayout> SmallFatLayout(const FormatPlan& plan, std::uint32_t bi
     const std::uint32_t unit = plan.boundarySectors;
     const std::uint32_t cluster = plan.sectorsPerCluster;
     const auto rootSectors = static_cast<std::uint32_t>(
-        CeilDiv(kSmallFatRootEntries * kFatDirEntryBytes, plan.sectorSize));
+        CeilDiv(std::uint64_t{kSmallFatRootEntries} * kFatDirEntryBytes, plan.sectorSize));
     const auto layoutFor = [&](std::uint32_t fatSectors) -> std::optional<FatLayout> {
         FatLayout layout;
         layout.reserved = kSmallFatReserved;

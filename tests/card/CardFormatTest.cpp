@@ -17,6 +17,8 @@ namespace ostra::test {
 
 namespace {
 
+constexpr std::uint64_t kSector = 512;
+
 FormatOptions Options(const std::string& label, FileSystemChoice choice = FileSystemChoice::Auto) {
     FormatOptions options;
     options.fileSystem = choice;
@@ -99,7 +101,7 @@ TEST(CardFormatTest, Fat32PartitionEntryAndBootSectorByteForByte) {
     FormatCard(card, Options("CARD4G"));
     const std::vector<std::uint8_t> mbr = card.Bytes(0, 512);
     EXPECT_EQ(Hex(mbr, 446, 462), "008203000b2aa00a0020000000e07f00");
-    const std::vector<std::uint8_t> boot = card.Bytes(8192 * 512, 512);
+    const std::vector<std::uint8_t> boot = card.Bytes(std::uint64_t{8192} * 512, 512);
     EXPECT_EQ(Hex(boot, 0, 96),
               "eb58904d5357494e342e3100024002180200000000f800003f00ff0000200000"
               "00e07f00ff030000000000000200000001000600000000000000000000000000"
@@ -175,7 +177,8 @@ TEST(CardFormatTest, RootDirectoryHoldsTheLabel) {
         const std::uint64_t volume = std::uint64_t{plan.partitionStart} * 512;
         const std::vector<std::uint8_t> boot = card.Bytes(volume, 512);
         EXPECT_EQ(std::string(boot.begin() + 71, boot.begin() + 82), "CARD 4     ");
-        const std::vector<std::uint8_t> root = card.Bytes(volume + plan.dataStart * 512, 512);
+        const std::vector<std::uint8_t> root =
+            card.Bytes(volume + std::uint64_t{plan.dataStart} * 512, 512);
         EXPECT_EQ(std::string(root.begin(), root.begin() + 11), "CARD 4     ");
         EXPECT_EQ(root[11], 0x08) << "the volume label attribute";
         EXPECT_EQ(ReadLe16(&root[24]), (2024 - 1980) << 9 | 5 << 5 | 6);
@@ -185,7 +188,8 @@ TEST(CardFormatTest, RootDirectoryHoldsTheLabel) {
     {
         SparseDevice card(2 * kMiB);
         const FormatPlan plan = FormatCard(card, Options("")).plan;
-        const std::vector<std::uint8_t> boot = card.Bytes(plan.partitionStart * 512, 512);
+        const std::vector<std::uint8_t> boot =
+            card.Bytes(std::uint64_t{plan.partitionStart} * 512, 512);
         EXPECT_EQ(std::string(boot.begin() + 43, boot.begin() + 54), "NO NAME    ");
         EXPECT_EQ(std::string(boot.begin() + 54, boot.begin() + 62), "FAT12   ");
         const std::uint64_t root = plan.partitionStart + plan.fatStart + 2 * plan.fatSectors;
@@ -216,8 +220,8 @@ TEST(CardFormatTest, EraseLeavesNothingButTheStructures) {
     SparseDevice blank(size);
     FormatCard(blank, Options("REC"));
 
-    const std::vector<std::uint64_t> junkAt = {0,          512, 40 * 512, 8 * kMiB, size - 33 * 512,
-                                               size - 4096};
+    const std::vector<std::uint64_t> junkAt = {
+        0, 512, 40 * kSector, 8 * kMiB, size - 33 * kSector, size - 4096};
     auto junked = [&] {
         auto card = std::make_unique<SparseDevice>(size);
         for (const std::uint64_t at : junkAt) {

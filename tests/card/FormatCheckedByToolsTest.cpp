@@ -45,7 +45,7 @@ ToolRun RunTool(const std::string& command) {
 }
 
 void MakeSparseFile(const std::string& path, std::uint64_t bytes) {
-    std::ofstream{path};
+    const std::ofstream created(path);
     std::filesystem::resize_file(path, bytes);
 }
 

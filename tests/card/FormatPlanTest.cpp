@@ -169,7 +169,7 @@ const RefusalCase kRefusals[] = {
      "A card of 16 MiB is too small for FAT32: FAT32 needs at least 65541 clusters"},
     {"ExfatOn1MiB", kMiB, 512, Choice::Exfat,
      "A card of 1 MiB is too small for exFAT: an exFAT volume takes at least 1 MiB"},
-    {"FatOn16KiB", 16 * 1024, 512, Choice::Auto, "A card of 16 KiB is too small for FAT"},
+    {"FatOn16KiB", 16 * kKiB, 512, Choice::Auto, "A card of 16 KiB is too small for FAT"},
     {"PastTwoTiB", 2048 * kGiB + kMiB, 512, Choice::Auto,
      "A card of 2199024304128 bytes (2.0 TiB) is too large to format here: cards of up to 2 TiB"},
     {"SectorsOf1000Bytes", 4 * kGiB, 1000, Choice::Auto,
