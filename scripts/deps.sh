@@ -27,6 +27,8 @@ OSTRA_BUILD_PACKAGES=(
     clang-14 libclang-rt-14-dev
     libsystemd-dev
     python3-dbusmock dbus-daemon python3-jsonschema
+    # The formatter's images are judged by the system's own tools: blkid, fsck.fat, fsck.exfat.
+    util-linux dosfstools exfatprogs
 )
 
 # What the Windows cross build and its tests under wine need.
