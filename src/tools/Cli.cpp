@@ -4,6 +4,7 @@
 #include "Version.h"
 #include "tools/Command.h"
 #include "tools/ExportCommand.h"
+#include "tools/FormatCommand.h"
 #include "tools/InspectCommand.h"
 #include "tools/ProvisionCommand.h"
 #include "tools/WriteCommand.h"
@@ -29,6 +30,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     commands.push_back(std::make_unique<WriteCommand>());
     commands.push_back(std::make_unique<ExportCommand>());
     commands.push_back(std::make_unique<ProvisionCommand>());
+    commands.push_back(std::make_unique<FormatCommand>());
     if (args.empty()) {
         err << "ostra-card: no command given (see ostra-card --help)\n";
         return kExitUsage;

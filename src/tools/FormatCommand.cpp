@@ -1,0 +1,274 @@
+#include "tools/FormatCommand.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <ostream>
+#include <random>
+
+#include "card/CardFormat.h"
+#include "image/CardWriter.h"
+#include "system/CommandLine.h"
+#include "system/ImageFileDevice.h"
+#include "system/Interruption.h"
+#include "system/IoError.h"
+#include "system/LocalClock.h"
+#include "system/NativePath.h"
+#include "system/RemovableDrives.h"
+#include "system/WholeCard.h"
+#include "tools/ProfileSource.h"
+
+namespace ostra::cli {
+
+namespace {
+
+// The terminal's answer: yes only when the user says so.
+std::optional<bool> AskOnTerminal(const std::string& question) {
+    if (!InputIsTerminal()) {
+        return std::nullopt;
+    }
+    std::cerr << question << " [y/N] " << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer)) {
+        std::cerr << "\n";
+        return false;
+    }
+    for (char& c : answer) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return answer == "y" || answer == "yes";
+}
+
+// The card as the system describes it before it is opened: enough to plan its layout, so that
+// a card that cannot take it is refused before anything is unmounted.
+class DescribedCard : public BlockDevice {
+  public:
+    explicit DescribedCard(const WholeCard& card) : card_(card) {}
+    const std::string& Name() const override { return card_.device; }
+    std::uint64_t SizeBytes() const override { return card_.bytes; }
+    std::uint32_t SectorSize() const override { return card_.sectorSize; }
+    void Read(std::uint64_t, std::span<std::uint8_t>) override { NotOpen(); }
+    void Write(std::uint64_t, std::span<const std::uint8_t>) override { NotOpen(); }
+    void Flush() override { NotOpen(); }
+
+  private:
+    [[noreturn]] void NotOpen() const { throw IoError(card_.device, "the card is not open"); }
+    const WholeCard& card_;
+};
+
+// A file system's id as the systems show it: "1A2B-3C4D".
+std::string VolumeIdText(std::uint32_t serial) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X-%04X", static_cast<unsigned>(serial >> 16),
+                  static_cast<unsigned>(serial & 0xFFFF));
+    return text;
+}
+
+FormatOptions OptionsFor(const FormatArguments& a) {
+    FormatOptions options;
+    options.fileSystem = a.fileSystem;
+    options.label = a.label;
+    options.erase = a.erase;
+    // A fresh serial tells this card from every other, and from what was on it before.
+    std::random_device random;
+    options.serial = static_cast<std::uint32_t>(random());
+    const ClockFields now = ClockFieldsOf(LocalTimeNow());
+    options.stamp = {now.year, now.month, now.day, now.hour, now.minute, now.second};
+    return options;
+}
+
+// The erase's progress on err: one line rewritten on a terminal, a line every tenth elsewhere.
+class EraseProgress {
+  public:
+    EraseProgress(std::ostream& err, std::string name) : err_(err), name_(std::move(name)) {}
+    ~EraseProgress() {
+        if (terminal_ && shown_ >= 0) {
+            err_ << "\n" << std::flush;
+        }
+    }
+    EraseProgress(const EraseProgress&) = delete;
+    EraseProgress& operator=(const EraseProgress&) = delete;
+
+    void Show(std::uint64_t done, std::uint64_t total) {
+        const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
+        const int step = terminal_ ? 1 : 10;
+        if (percent / step == shown_ / step && shown_ >= 0) {
+            return;
+        }
+        shown_ = percent;
+        err_ << (terminal_ ? "\r" : "") << "erasing " << name_ << ": " << percent << "% of "
+             << SizeText(total) << (terminal_ ? "" : "\n") << std::flush;
+    }
+
+  private:
+    std::ostream& err_;
+    std::string name_;
+    bool terminal_ = ErrorIsTerminal();
+    int shown_ = -1;
+};
+
+std::string Describe(const FormatOutcome& outcome, const FormatOptions& options) {
+    std::string text = FileSystemName(outcome.plan.kind);
+    text += options.label.empty() ? ", no label" : ", label " + options.label;
+    text += ", volume id " + VolumeIdText(options.serial);
+    text += ", clusters of " + SizeText(static_cast<std::uint64_t>(outcome.plan.sectorsPerCluster) *
+                                        outcome.plan.sectorSize);
+    return text;
+}
+
+// Whether to go on, and the exit status when not: the user said no, or could not be asked.
+struct Asked {
+    bool go = false;
+    int status = kExitOk;
+};
+
+Asked Confirm(const FormatArguments& a, const AskUser& ask, const std::string& name,
+              std::uint64_t bytes, const std::string& device, std::ostream& err) {
+    if (a.yes) {
+        return {true, kExitOk};
+    }
+    const std::string question =
+        "Format " + name + " (" + SizeText(bytes) + ", " + device + ")? Everything on it is lost.";
+    const std::optional<bool> answer = ask(question);
+    if (!answer) {
+        err << "ostra-card: format: there is no terminal to ask whether to format " << name << " ("
+            << device << "); add --yes to format it without asking\n";
+        return {false, kExitUsage};
+    }
+    if (!*answer) {
+        err << "ostra-card: " << device << " was not formatted\n";
+        return {false, kExitFailed};
+    }
+    return {true, kExitOk};
+}
+
+FormatOutcome RunFormat(BlockDevice& device, const FormatOptions& options, std::ostream& err) {
+    // Ctrl-C stops the erase where it is; the structures are still written, so the card is
+    // left formatted. A second Ctrl-C ends the program at once.
+    StopOnInterrupt();
+    EraseProgress progress(err, device.Name());
+    FormatProgress hooks;
+    hooks.erased = [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); };
+    hooks.stop = [] { return StopSignal() != 0; };
+    return FormatCard(device, options, hooks);
+}
+
+void SayErase(const FormatOutcome& outcome, std::ostream& err) {
+    if (outcome.eraseStopped) {
+        err << "ostra-card: the erase was stopped after " << SizeText(outcome.erasedBytes)
+            << "; the card is formatted, and what lay beyond is still there, unreachable\n";
+    }
+}
+
+}  // namespace
+
+FormatArguments ParseFormatArguments(const std::vector<std::string>& args) {
+    FormatArguments a;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--label") {
+            a.label = TakeValue("format", args, i);
+        } else if (arg == "--fs") {
+            const std::string fs = TakeValue("format", args, i);
+            if (fs == "auto") {
+                a.fileSystem = FileSystemChoice::Auto;
+            } else if (fs == "fat32") {
+                a.fileSystem = FileSystemChoice::Fat32;
+            } else if (fs == "exfat") {
+                a.fileSystem = FileSystemChoice::Exfat;
+            } else {
+                throw UsageError{"format: --fs takes auto, fat32 or exfat, not " + fs};
+            }
+        } else if (arg == "--erase") {
+            a.erase = true;
+        } else if (arg == "--yes") {
+            a.yes = true;
+        } else if (arg.rfind("-", 0) == 0 && arg != "-") {
+            throw UsageError{"format: unknown option " + arg};
+        } else if (a.card.empty() && !arg.empty()) {
+            a.card = arg;
+        } else {
+            throw UsageError{"format: one card only, not also " + arg};
+        }
+    }
+    if (a.card.empty()) {
+        throw UsageError{"format: which card? Name its device or the folder it is mounted at"};
+    }
+    return a;
+}
+
+FormatCommand::FormatCommand() : ask_(AskOnTerminal) {}
+
+const char* FormatCommand::Usage() const {
+    return "format CARD [--label TEXT] [--fs auto|fat32|exfat] [--erase] [--yes]\n"
+           "                        format a card as the SD rules give for its capacity (FAT12\n"
+           "                        or FAT16 up to 2 GB, FAT32 up to 32 GB, exFAT beyond; --fs\n"
+           "                        chooses FAT32 or exFAT whatever the size): CARD is the\n"
+           "                        card's device (/dev/sdb, E:) or the folder it is mounted\n"
+           "                        at, or an image file, which is formatted as a card of its\n"
+           "                        length; --erase writes zeros over the whole card first\n"
+           "                        (Ctrl-C stops the erase and still leaves a formatted card);\n"
+           "                        asks first on a terminal, unless --yes";
+}
+
+int FormatCommand::Execute(const std::vector<std::string>& args, std::ostream& out,
+                           std::ostream& err) {
+    const FormatArguments a = ParseFormatArguments(args);
+    const FormatOptions options = OptionsFor(a);
+    try {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(FsPath(a.card), ec)) {
+            // An image file: a card prepared here, or written to one later.
+            std::unique_ptr<BlockDevice> image;
+            try {
+                image = OpenImageFileDevice(a.card);
+            } catch (const IoError& error) {
+                err << "ostra-card: " << error.what() << "; nothing was written\n";
+                return kExitFailed;
+            }
+            PlanCardFormat(*image, options);
+            const std::filesystem::path whole = std::filesystem::absolute(FsPath(a.card), ec);
+            const Asked asked = Confirm(a, ask_, Utf8Path(FsPath(a.card).filename()),
+                                        image->SizeBytes(), Utf8Path(whole), err);
+            if (!asked.go) {
+                return asked.status;
+            }
+            const FormatOutcome outcome = RunFormat(*image, options, err);
+            SayErase(outcome, err);
+            out << "formatted " << a.card << ": " << Describe(outcome, options) << "\n";
+            return kExitOk;
+        }
+
+        const WholeCard card = FindWholeCard(a.card);
+        PlanCardFormat(DescribedCard(card), options);
+        const Asked asked = Confirm(a, ask_, card.label.empty() ? card.device : card.label,
+                                    card.bytes, card.device, err);
+        if (!asked.go) {
+            return asked.status;
+        }
+        const std::unique_ptr<OpenedCard> opened = OpenWholeCard(card);
+        const FormatOutcome outcome = RunFormat(opened->Device(), options, err);
+        SayErase(outcome, err);
+        const CardReturned returned = opened->Return(VolumeIdText(options.serial));
+        out << "formatted " << card.device << ": " << Describe(outcome, options) << "\n";
+        if (!returned.mountPoint.empty()) {
+            out << "mounted at " << returned.mountPoint << "\n";
+        }
+        for (const std::string& note : returned.notes) {
+            err << "ostra-card: note: " << note << "\n";
+        }
+        return kExitOk;
+    } catch (const FormatRefused& refused) {
+        err << "ostra-card: " << a.card << " is not formatted: " << refused.what() << "\n";
+    } catch (const CardRefused& refused) {
+        err << "ostra-card: " << refused.what() << "\n";
+    } catch (const IoError& error) {
+        err << "ostra-card: the format failed: " << error.what()
+            << "; format the card again before it is used\n";
+    }
+    return kExitFailed;
+}
+
+}  // namespace ostra::cli
