@@ -10,9 +10,11 @@
 // - O_EXCL makes the kernel refuse the open while anything still has the disk or a partition
 //   mounted or open exclusively, so nothing of the system's writes the card with us. O_DIRECT
 //   takes every read and write past the page cache, in whole sectors from aligned buffers.
-// - This kernel reads a new partition table only when asked: the service's Rescan asks, and the
-//   new volume is told by its id from what was there before, then mounted by the service so the
-//   card is back in the drive list. What fails after the format is a note, not a failure.
+// - The kernel reads a new partition table only when asked: the service's Rescan asks, and the
+//   new volume is told by its id from whatever was there before, then mounted by the service so
+//   the card is back in the drive list. What fails after the format is a note, not a failure.
+// - The service is asked to unmount each of the card's block devices, not only what this
+//   process sees mounted: a desktop may have mounted the card in a namespace we do not share.
 #include "system/WholeCardLinux.h"
 
 #include <fcntl.h>
@@ -429,6 +431,31 @@ class LinuxOpenedCard : public OpenedCard {
     std::string diskNumber_;
 };
 
+// A block device may be mounted at several places; each Unmount takes one.
+constexpr int kMountsAsked = 8;
+// What the service answers for a block device with no file system mounted, or none at all.
+constexpr const char* kNothingMounted[] = {
+    "org.freedesktop.UDisks2.Error.NotMounted", "org.freedesktop.DBus.Error.UnknownMethod",
+    "org.freedesktop.DBus.Error.UnknownInterface", "org.freedesktop.DBus.Error.UnknownObject"};
+
+std::string UnmountRefusal(const std::string& device, const std::string& where,
+                           const EjectOutcome& outcome) {
+    const std::string head = device + " is not formatted: " + where;
+    switch (outcome.cause) {
+        case EjectFailure::Busy: {
+            const std::vector<std::string> users = ProcessesUsing(where, "/proc");
+            return head + " is in use" + (users.empty() ? "" : " by " + Listed(users)) +
+                   " (the system says: " + outcome.reason +
+                   "). Close what uses the card (or leave its folders), then try again.";
+        }
+        case EjectFailure::NotAllowed:
+            return head + " may not be unmounted by you here (the system says: " + outcome.reason +
+                   ")";
+        default:
+            return head + " could not be unmounted: " + outcome.reason;
+    }
+}
+
 }  // namespace
 
 WholeCard FindWholeCard(const std::string& card) {
@@ -504,37 +531,34 @@ std::unique_ptr<OpenedCard> OpenWholeCard(const WholeCard& card) {
         throw CardRefused(card.device + " is not formatted: " + bus.OpenFailure().reason);
     }
 
-    // Every file system of the card unmounted, as the desktop's unmount does it.
-    std::vector<std::string> asked;
-    for (const MountOnDisk& mount : MountsOnDisk("/sys", kMountTable, *disk)) {
-        if (std::find(asked.begin(), asked.end(), mount.name) != asked.end()) {
-            continue;
-        }
-        asked.push_back(mount.name);
-        EjectOutcome outcome = AskWhileBusy([&] {
-            if (bus.Call(udisks::BlockObject(mount.name), udisks::kFilesystem, "Unmount") ||
-                bus.FailedWith("org.freedesktop.UDisks2.Error.NotMounted")) {
-                return EjectOutcome::Done();
+    // Every file system of the card unmounted, as the desktop's unmount does it: each of its
+    // block devices is asked, since the service also knows mounts this process does not see
+    // (another mount namespace), and a file system mounted twice is asked twice.
+    const std::vector<MountOnDisk> seen = MountsOnDisk("/sys", kMountTable, *disk);
+    std::vector<std::string> blocks{disk->name};
+    blocks.insert(blocks.end(), disk->partitions.begin(), disk->partitions.end());
+    for (const std::string& name : blocks) {
+        bool nothingLeft = false;
+        for (int asked = 0; asked < kMountsAsked && !nothingLeft; ++asked) {
+            const EjectOutcome outcome = AskWhileBusy([&] {
+                if (bus.Call(udisks::BlockObject(name), udisks::kFilesystem, "Unmount")) {
+                    return EjectOutcome::Done();
+                }
+                for (const char* nothing : kNothingMounted) {
+                    if (bus.FailedWith(nothing)) {
+                        nothingLeft = true;
+                        return EjectOutcome::Done();
+                    }
+                }
+                return EjectOutcome::Failed(bus.LastFailure().reason, bus.LastFailure().cause);
+            });
+            if (!outcome.ejected) {
+                std::string where = "/dev/" + name;
+                for (const MountOnDisk& visible : seen) {
+                    where = visible.name == name ? visible.mountPoint : where;
+                }
+                throw CardRefused(UnmountRefusal(card.device, where, outcome));
             }
-            return EjectOutcome::Failed(bus.LastFailure().reason, bus.LastFailure().cause);
-        });
-        if (outcome.ejected) {
-            continue;
-        }
-        const std::string head = card.device + " is not formatted: " + mount.mountPoint;
-        switch (outcome.cause) {
-            case EjectFailure::Busy: {
-                const std::vector<std::string> users = ProcessesUsing(mount.mountPoint, "/proc");
-                throw CardRefused(
-                    head + " is in use" + (users.empty() ? "" : " by " + Listed(users)) +
-                    " (the system says: " + outcome.reason +
-                    "). Close what uses the card (or leave its folders), then try again.");
-            }
-            case EjectFailure::NotAllowed:
-                throw CardRefused(head + " may not be unmounted by you here (the system says: " +
-                                  outcome.reason + ")");
-            default:
-                throw CardRefused(head + " could not be unmounted: " + outcome.reason);
         }
     }
 

@@ -79,6 +79,7 @@ fuse_daemons=()
 daemons=()    # started in this order, stopped in reverse: dbus-daemon, udevd, polkitd, udisksd
 loops=()      # /dev/loopN attached here
 rule_file=""  # a polkit rule, while it is installed
+udev_rule=""  # a udev rule of this script's, while it is installed
 shared_folders=()  # folders bound onto themselves and made shared
 
 # Running and not yet a zombie.
@@ -156,7 +157,10 @@ cleanup() {
     for pid in "${fuse_daemons[@]}"; do
         stop_pid "$pid"
     done
+    # Partitions added by hand (partx) outlive the loop device's detach: the kernel drops only
+    # those it found itself. Left there, the next user of the device number would find them.
     for dev in "${loops[@]}"; do
+        partx -d "$dev" 2>/dev/null
         losetup -d "$dev" 2>/dev/null
     done
     for ((i = ${#daemons[@]} - 1; i >= 0; i--)); do
@@ -164,6 +168,11 @@ cleanup() {
     done
     if [ -n "$rule_file" ]; then
         rm -f "$rule_file"
+    fi
+    if [ -n "$udev_rule" ]; then
+        rm -f "$udev_rule"
+        rmdir /run/udev/rules.d 2>/dev/null
+        udevadm control --reload 2>/dev/null
     fi
     for ((i = ${#shared_folders[@]} - 1; i >= 0; i--)); do
         timeout 20 umount "${shared_folders[$i]}" 2>/dev/null ||
@@ -249,10 +258,21 @@ name_gone() {
     ! name_on_bus "$1"
 }
 
-# polkitd reads its rules when it starts; restarting it is how a rule comes and goes.
+# polkitd reads its rules when it starts; restarting it is how a rule comes and goes. With
+# $polkit_rules set (a folder), that folder is bound over /etc/polkit-1/rules.d in a mount
+# namespace of polkitd's own: a rule there is given to this script's polkitd only, and the
+# machine's rules stay untouched.
 polkitd_pid=""
+polkit_rules=""
 start_polkitd() {
-    /usr/lib/polkit-1/polkitd --no-debug >>"$work/logs/polkitd.log" 2>&1 &
+    if [ -n "$polkit_rules" ]; then
+        # shellcheck disable=SC2016 # expanded by the inner shell
+        unshare -m --propagation private sh -c \
+            'mount --bind "$1" /etc/polkit-1/rules.d && exec /usr/lib/polkit-1/polkitd --no-debug' \
+            polkitd "$polkit_rules" >>"$work/logs/polkitd.log" 2>&1 &
+    else
+        /usr/lib/polkit-1/polkitd --no-debug >>"$work/logs/polkitd.log" 2>&1 &
+    fi
     polkitd_pid=$!
     daemons+=("$polkitd_pid")
     wait_until 15 name_on_bus org.freedesktop.PolicyKit1
@@ -262,12 +282,18 @@ stop_polkitd() {
     wait_until 10 name_gone org.freedesktop.PolicyKit1
 }
 
-# disk_stack_start: the work folder ($work, with mnt, look, logs and out) and the daemons.
+# disk_stack_start: the work folder ($work, with mnt, look, logs and out) and the daemons. With
+# own_polkit_rules=yes set by the sourcing script, polkitd's rules are a folder of its own
+# ($polkit_rules).
+own_polkit_rules=no
 disk_stack_start() {
     work=$(mktemp -d "/tmp/ostra-$stack_name.XXXXXX")
     # An ordinary user reaches the bus, the start-up folder and its card through here.
     chmod 0755 "$work"
     mkdir -p "$work/mnt" "$work/look" "$work/logs" "$work/out"
+    if [ "$own_polkit_rules" = yes ]; then
+        private_polkit_rules
+    fi
 
     echo "== the disk stack: a private system bus, udev, polkit and udisks"
 
@@ -313,6 +339,28 @@ disk_stack_start() {
     fi
 }
 
+# private_polkit_rules: $polkit_rules, a folder holding the machine's own rules, for this
+# script's polkitd alone.
+private_polkit_rules() {
+    polkit_rules=$work/polkit-rules
+    mkdir -p "$polkit_rules"
+    cp -a /etc/polkit-1/rules.d/. "$polkit_rules"/ 2>/dev/null
+    chmod 0755 "$polkit_rules"
+}
+
+# cards_not_system FOLDER: loop devices whose image file lies in FOLDER are, to udisks, no disks
+# of the system's (HintSystem false), as a card in a USB reader is: the udev property
+# UDISKS_SYSTEM says so, set by a runtime rule that lives as long as this script.
+cards_not_system() {
+    mkdir -p /run/udev/rules.d
+    udev_rule=/run/udev/rules.d/49-ostra-$stack_name-$$.rules
+    cat >"$udev_rule" <<EOF || return 1
+# Installed by tests/system/$stack_name.sh while it runs, removed when it ends.
+SUBSYSTEM=="block", ATTRS{loop/backing_file}=="$1/*", ENV{UDISKS_SYSTEM}="0"
+EOF
+    udevadm control --reload
+}
+
 # --- Cards ----------------------------------------------------------------------------------
 
 udisks_knows() {
@@ -335,10 +383,22 @@ new_card() {
         exfat) mkfs.exfat -L "$label" "$image" >/dev/null && type=exfat ;;
         fat32) mkfs.vfat -F 32 -n "$label" "$image" >/dev/null && type=vfat ;;
     esac || return 1
-    card=$(losetup -f --show "$image") || return 1
-    loops+=("$card")
+    attach_loop "$image" || return 1
     udevadm settle --timeout=30
     wait_until 20 udisks_knows "$card" "$type"
+}
+
+# attach_loop IMAGE [LOSETUP_OPTION...]: IMAGE on a free loop device, in $card. A run that was
+# killed before its end may have left partitions added by hand on that device number; they are
+# dropped first, or the disk service would take the new card for a partitioned one.
+attach_loop() {
+    local image=$1
+    shift
+    card=$(losetup -f --show "$@" "$image") || return 1
+    loops+=("$card")
+    if compgen -G "/sys/class/block/$(basename "$card")/$(basename "$card")p*" >/dev/null; then
+        partx -d "$card" 2>/dev/null
+    fi
 }
 
 mounted_at() {

@@ -1,0 +1,417 @@
+#!/usr/bin/env bash
+# Formats cards with ostra-card format on this machine's own disk stack: udevd, polkitd and
+# udisksd on a private system bus, and cards that are loop devices over sparse image files of
+# both sides of the FAT32/exFAT line, formatted as root and as an ordinary user. What the
+# program left is judged by tools that are not ours: blkid, fsck.fat and fsck.exfat, dump.exfat,
+# a FUSE mount, and a card image written onto it and inspected. It also checks what must be
+# refused with nothing written: a disk that is no card, one the system counts as its own, a
+# read-only card, a busy card, and a user the system's rules do not allow.
+#
+# Run as root. Outside CI a machine that cannot do it is skipped; with CI=true that is a
+# failure. Everything it starts it also ends: daemons, loop devices, mounts, the mount namespace
+# of the program, its polkit rule (in polkitd's own namespace) and its udev rule.
+set -uo pipefail
+cd "$(dirname "$0")/../.." || exit 1
+root=$(pwd)
+# OSTRA_BUILD_DIR: another build of the project to try (default: build/default).
+bin=${OSTRA_BUILD_DIR:-$root/build/default}/src
+cli=$bin/ostra-card
+clock=(--date 2024-05-06 --time 07:08:09)
+user=nobody
+group=nogroup
+
+# shellcheck source=tests/system/disk_stack.sh
+source tests/system/disk_stack.sh
+
+# shellcheck disable=SC2119 # the stack's own packages hold every tool used here
+disk_stack_check
+for tool in blkid partx fsck.fat fsck.exfat dump.exfat sfdisk sha256sum; do
+    if ! command -v "$tool" >/dev/null; then
+        cannot "no $tool"
+    fi
+done
+if ! id "$user" >/dev/null 2>&1 || ! getent group "$group" >/dev/null; then
+    cannot "no user $user or group $group to play the ordinary user"
+fi
+own_polkit_rules=yes
+disk_stack_start
+startup=$work/startup
+cp -r demo "$startup"
+chmod -R a+rX "$startup"
+
+# The cards' images lie in one folder, whose loop devices udisks counts as no system disk; the
+# images in $work/fixed do not, as a computer's own disk.
+cards=$work/cards
+mkdir -p "$cards" "$work/fixed"
+if ! cards_not_system "$cards"; then
+    cannot "no udev rule could be installed in /run/udev/rules.d"
+fi
+if ! start_card_namespace "$work/mnt"; then
+    cannot "the shared mount folder and the program's mount namespace could not be made"
+fi
+
+# The rule gives the ordinary user the disk service as a desktop's active session has it.
+set_rule() {
+    local want=$1 file=$polkit_rules/49-ostra-real-card-format.rules
+    if [ "$want" = on ] && [ ! -f "$file" ]; then
+        stop_polkitd
+        cat >"$file" <<RULE || return 1
+// Given by tests/system/real_card_format.sh to its own polkitd only.
+polkit.addRule(function(action, subject) {
+    if (action.id.indexOf("org.freedesktop.udisks2.") === 0 && subject.user === "$user") {
+        return polkit.Result.YES;
+    }
+});
+RULE
+        chmod 0644 "$file"
+        start_polkitd
+    elif [ "$want" = off ] && [ -f "$file" ]; then
+        stop_polkitd
+        rm -f "$file"
+        start_polkitd
+    fi
+}
+
+# format_card OUT_PREFIX root|user ARGS...: ostra-card format inside the program's namespace,
+# where the loop cards are removable, bounded; its stdout, stderr and status in OUT_PREFIX.*.
+format_card() {
+    local prefix=$1 as=()
+    shift
+    if [ "$1" = user ]; then
+        as=(setpriv --reuid="$user" --regid="$group" --clear-groups --)
+    fi
+    shift
+    timeout 300 nsenter -t "$namespace_holder" -m -- "${as[@]}" "$cli" format "$@" \
+        >"$prefix.out" 2>"$prefix.err" </dev/null
+    echo $? >"$prefix.status"
+}
+
+status_of() {
+    cat "$1.status"
+}
+
+# A desktop's kernel reads the new partition table when the disk service asks it to (Rescan);
+# this one reads none, so this stands in for it: once the card holds a table other than the
+# one it had (its disk id changed), the kernel is given its partitions.
+kernel_reads_tables() {
+    local dev=$1 old=$2 id deadline=$((SECONDS + 120))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        id=$(blkid -p -s PTUUID -o value "$dev" 2>/dev/null)
+        if [ -n "$id" ] && [ "$id" != "$old" ]; then
+            partx -d "$dev" 2>/dev/null
+            partx -a "$dev" && return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
+# udev_value DEVICE KEY: what blkid -p says of the device, in udev's words.
+udev_value() {
+    blkid -p -o udev "$1" 2>/dev/null | sed -n "s/^$2=//p" | head -n 1
+}
+
+inspect_clean() {
+    "$cli" inspect "$1" >/dev/null 2>&1
+}
+
+digest_of() {
+    sha256sum "$1" | cut -d' ' -f1
+}
+
+# new_blank_card NAME SIZE [FOLDER]: a sparse image of SIZE (truncate's units) on a loop device,
+# in $card, once udisks knows it.
+udisks_has() {
+    timeout 5 busctl --system get-property org.freedesktop.UDisks2 \
+        "/org/freedesktop/UDisks2/block_devices/$(basename "$1")" \
+        org.freedesktop.UDisks2.Block Size >/dev/null 2>&1
+}
+new_blank_card() {
+    local image=${3:-$cards}/$1.img
+    card=""
+    truncate -s "$2" "$image" || return 1
+    attach_loop "$image" || return 1
+    udevadm settle --timeout=30
+    wait_until 20 udisks_has "$card"
+}
+
+# new_partitioned_card NAME MiB: a card with a partition table, its first partition exFAT, in
+# $card; what each step said in $work/logs/made-NAME.log.
+new_partitioned_card() {
+    local image=$cards/$1.img
+    {
+        truncate -s "$2M" "$image" &&
+            printf 'label: dos\nstart=2048, type=7\n' | sfdisk -q "$image" &&
+            attach_loop "$image" && partx -a "$card" && udevadm settle --timeout=30 &&
+            mkfs.exfat -L OLDPART "${card}p1" && udevadm settle --timeout=30 &&
+            wait_until 20 udisks_knows "${card}p1" exfat
+    } >"$work/logs/made-$1.log" 2>&1
+}
+
+# --- Formatted cards, judged by other tools --------------------------------------------------
+
+echo "== ostra-card format lays out cards of each size, as root and as $user"
+
+# name: the card; MiB: its size; old: what is on it before (ext4 is mounted by udisks, where the
+# program's namespace does not see it; exfat and fat32 through FUSE in the shared folder; part:
+# a partition table whose first partition holds exFAT); named: how the card is named (device,
+# mount point or partition); who; fs: --fs; erase: --erase or -; then what the SD rules give:
+# the file system (blkid's type and version), the partition type, the cluster and the boundary the data
+# area (and from 4 GiB of boundary on, the partition) starts on, in bytes.
+format_cases=(
+    "small   256   ext4  device    root  auto   --erase vfat:FAT16 0x6 16384  32768"
+    "sdhc    3072  fat32 mount     user  auto   -       vfat:FAT32 0xb 32768  4194304"
+    "sdxc    33792 exfat mount     root  auto   -       exfat:1.0  0x7 131072 16777216"
+    "chosen  3072  part  partition user  exfat  -       exfat:1.0  0x7 -      -"
+)
+set_rule on
+for row in "${format_cases[@]}"; do
+    read -r name mib old named who fs erase version parttype cluster boundary <<<"$row"
+    label=REC$(tr '[:lower:]' '[:upper:]' <<<"$name")
+    what="$name card (${mib} MiB, $old before, named by its $named, as $who)"
+    case $old in
+        part) new_partitioned_card "$name" "$mib" ;;
+        *) new_card "cards/$name" "$mib" "$old" "OLD$mib" ;;
+    esac || {
+        fail "$what: the card is made and udisks sees it" \
+            "$(cat "$work/logs/made-$name.log" 2>/dev/null; tail -n 5 "$work/logs/udisksd.log")"
+        continue
+    }
+    dev=$card
+    if ! removable_card "$dev"; then
+        fail "$what: the card says removable in the program's namespace"
+        continue
+    fi
+    target=$dev
+    case $named in
+        mount)
+            if ! mount_card "$old" "$dev" rw; then
+                fail "$what: the old card mounts" "$mount_error"
+                continue
+            fi
+            target=$card_root
+            ;;
+        partition) target=${dev}p1 ;;
+        device)
+            if ! mount_card "$old" "$dev" rw; then
+                fail "$what: the old card mounts through udisks" "$mount_error"
+                continue
+            fi
+            ;;
+    esac
+    old_table=$(blkid -p -s PTUUID -o value "$dev" 2>/dev/null)
+    kernel_reads_tables "$dev" "$old_table" >"$work/logs/partx-$name.log" 2>&1 &
+    kernel=$!
+    processes+=("$kernel")
+    options=(--label "$label" --fs "$fs" --yes)
+    [ "$erase" = - ] || options+=("$erase")
+    log=$work/logs/format-$name
+    format_card "$log" "$who" "$target" "${options[@]}"
+    said=$(cat "$log.out" "$log.err")
+    expect "$what: exits 0" "status $(status_of "$log"): $said" [ "$(status_of "$log")" = 0 ]
+    expect "$what: no file system of the card is mounted any more" "$said" not is_mounted "$dev"
+    # The new volume was seen through the disk service: mounted, or (this kernel has no FAT or
+    # exFAT) said why not.
+    expect "$what: the disk service showed the new volume and was asked to mount it" "$said" \
+        grep -qE 'mounted at|did not mount the new volume' "$log.out" "$log.err"
+    if ! wait "$kernel"; then
+        fail "$what: the new partition table is read" "$(cat "$work/logs/partx-$name.log")"
+        continue
+    fi
+    udevadm settle --timeout=30
+    part=${dev}p1
+    id=$(sed -n 's/.*volume id \([0-9A-F-]*\).*/\1/p' "$log.out")
+    expect "$what: blkid finds a DOS partition table" "$(blkid -p -o udev "$dev")" \
+        [ "$(udev_value "$dev" ID_PART_TABLE_TYPE)" = dos ]
+    found=$(udev_value "$part" ID_FS_TYPE):$(udev_value "$part" ID_FS_VERSION)
+    found=$found/$(udev_value "$part" ID_FS_LABEL)/$(udev_value "$part" ID_FS_UUID)
+    expect "$what: blkid finds $version labelled $label with the volume id said ($id)" \
+        "$(blkid -p -o udev "$part")" [ "$found" = "$version/$label/$id" ]
+    expect "$what: the partition's type is $parttype" "$(blkid -p -o udev "$part")" \
+        [ "$(udev_value "$part" ID_PART_ENTRY_TYPE)" = "$parttype" ]
+    start=$(($(udev_value "$part" ID_PART_ENTRY_OFFSET) * 512))
+    if [ "${version%%:*}" = exfat ]; then
+        fsck.exfat -n "$part" >"$log.fsck" 2>&1
+        checked=$?
+        dump.exfat "$part" >"$log.dump" 2>&1
+        bytes_per_cluster=$(sed -n 's/^Cluster size:[[:space:]]*//p' "$log.dump")
+        data=$(($(sed -n 's/^Cluster Heap Offset (sector offset):[[:space:]]*//p' "$log.dump") * 512))
+        fuse=exfat
+    else
+        fsck.fat -n -v "$part" >"$log.fsck" 2>&1
+        checked=$?
+        bytes_per_cluster=$(sed -n 's/^ *\([0-9]*\) bytes per cluster$/\1/p' "$log.fsck")
+        data=$(sed -n 's/^Data area starts at byte \([0-9]*\) .*/\1/p' "$log.fsck")
+        fuse=fat32
+    fi
+    expect "$what: fsck finds the file system clean" "$(cat "$log.fsck")" [ "$checked" = 0 ]
+    if [ "$cluster" != - ]; then
+        expect "$what: clusters of $cluster bytes" "$(cat "$log.fsck" "$log.dump" 2>/dev/null)" \
+            [ "$bytes_per_cluster" = "$cluster" ]
+        expect "$what: the data area starts on a boundary of $boundary bytes (at $((start + data)))" \
+            "" [ $(((start + data) % boundary)) = 0 ]
+        if [ "$boundary" -ge 4194304 ]; then
+            expect "$what: the partition starts on the boundary (at $start)" "" \
+                [ $((start % boundary)) = 0 ]
+        fi
+    fi
+    # The card is used as a card: mounted through FUSE, a card image written and inspected.
+    if ! mount_card "$fuse" "$part" rw; then
+        fail "$what: the new file system mounts through FUSE" "$mount_error"
+        continue
+    fi
+    mnt=$card_root
+    "$cli" write --startup-dir "$startup" --card --out "$mnt/record.bin" "${clock[@]}" \
+        >"$log.write" 2>&1
+    expect "$what: ostra-card writes a card image onto it" "$(cat "$log.write")" \
+        grep -q "^wrote $mnt/record.bin" "$log.write"
+    expect "$what: ostra-card inspect finds the image on the card clean" \
+        "$("$cli" inspect "$mnt/record.bin" 2>&1 | tail -n 5)" inspect_clean "$mnt/record.bin"
+    unmount_all_of "$part"
+    if [ "${version%%:*}" = exfat ]; then
+        fsck.exfat -n "$part" >"$log.fsck2" 2>&1
+    else
+        fsck.fat -n "$part" >"$log.fsck2" 2>&1
+    fi
+    checked=$?
+    expect "$what: fsck finds it clean after the write" "$(cat "$log.fsck2")" [ "$checked" = 0 ]
+done
+
+# --- Ctrl-C during the erase ------------------------------------------------------------------
+
+echo "== Ctrl-C stops the erase, and the card is formatted all the same"
+
+erase_started() {
+    grep -q '^erasing ' "$1"
+}
+
+what="a card whose erase is stopped by Ctrl-C"
+if new_blank_card stopped 3G && removable_card "$card"; then
+    dev=$card
+    kernel_reads_tables "$dev" "" >"$work/logs/partx-stopped.log" 2>&1 &
+    kernel=$!
+    processes+=("$kernel")
+    log=$work/logs/format-stopped
+    # A background job starts with SIGINT ignored; the program is given it back, as a terminal's
+    # would have it. nsenter and env become the program, so $! is its process.
+    env --default-signal=INT nsenter -t "$namespace_holder" -m -- "$cli" format "$dev" \
+        --label STOPPED --erase --yes >"$log.out" 2>"$log.err" </dev/null &
+    formatter=$!
+    processes+=("$formatter")
+    if wait_until 60 erase_started "$log.err"; then
+        kill -INT "$formatter"
+    fi
+    wait_until 120 not_alive "$formatter"
+    wait "$formatter"
+    status=$?
+    said=$(cat "$log.out" "$log.err")
+    expect "$what: exits 0" "status $status: $said" [ "$status" = 0 ]
+    expect "$what: says the erase was stopped" "$said" grep -q 'the erase was stopped' "$log.err"
+    if wait "$kernel"; then
+        udevadm settle --timeout=30
+        expect "$what: blkid finds FAT32 labelled STOPPED" "$(blkid -p -o udev "${dev}p1")" \
+            [ "$(udev_value "${dev}p1" ID_FS_VERSION)/$(udev_value "${dev}p1" ID_FS_LABEL)" = FAT32/STOPPED ]
+        fsck.fat -n "${dev}p1" >"$log.fsck" 2>&1
+        checked=$?
+        expect "$what: fsck finds it clean" "$(cat "$log.fsck")" [ "$checked" = 0 ]
+    else
+        fail "$what: the new partition table is read" "$(cat "$work/logs/partx-stopped.log")"
+    fi
+else
+    fail "$what: the card is made"
+fi
+
+# --- Refusals, with nothing written ----------------------------------------------------------
+
+echo "== what is no card to format is refused, and left as it was"
+
+# refused WHAT DEVICE IMAGE WHO SAID TARGET: format TARGET (default DEVICE) is refused with
+# status 1, says SAID, and the image's bytes stay as they were.
+refused() {
+    local what=$1 dev=$2 image=$3 who=$4 said=$5 target=${6:-$2} before log
+    before=$(digest_of "$image")
+    log=$work/logs/refused-${what// /-}
+    format_card "$log" "$who" "$target" --label NEVER --yes
+    expect "$what: exits 1" "status $(status_of "$log"): $(cat "$log.err")" \
+        [ "$(status_of "$log")" = 1 ]
+    expect "$what: says why ($said)" "$(cat "$log.err")" grep -q "$said" "$log.err"
+    expect "$what: nothing on it changed" "" [ "$(digest_of "$image")" = "$before" ]
+}
+
+# Each a 64 MiB card holding FAT32 with a file, as a user's card would.
+refusal_card() {
+    new_blank_card "$1" 64M "${2:-}" && mkfs.vfat -F 32 -n KEEP "$card" >/dev/null &&
+        udevadm settle --timeout=30 && wait_until 20 udisks_knows "$card" vfat
+}
+
+if refusal_card fixed "$work/fixed"; then
+    # Removable in the namespace, but the system counts it as its own (no udev rule for it).
+    removable_card "$card"
+    refused "a disk of the system's" "$card" "$work/fixed/fixed.img" root \
+        "counts it as one of its own disks"
+else
+    fail "the system's own loop disk is made"
+fi
+
+if refusal_card notremovable; then
+    refused "a disk that is not removable" "$card" "$cards/notremovable.img" root \
+        "not a card or stick"
+else
+    fail "the card that is not removable is made"
+fi
+
+if refusal_card readonly; then
+    writable=$card
+    attach_loop "$cards/readonly.img" -r
+    ro=$card
+    udevadm settle --timeout=30
+    if [ -n "$ro" ] && wait_until 20 udisks_knows "$ro" vfat && removable_card "$ro"; then
+        refused "a read-only card" "$ro" "$cards/readonly.img" root "read-only"
+    else
+        fail "the read-only card is made"
+    fi
+    # A user whom the system's rules do not allow.
+    removable_card "$writable"
+    set_rule off
+    refused "$user without the system's permission" "$writable" "$cards/readonly.img" user \
+        "may not"
+    set_rule on
+else
+    fail "the read-only card is made"
+fi
+
+holder_runs() {
+    [ "$(cat "/proc/$1/comm" 2>/dev/null)" = sleep ]
+}
+
+# A program whose working directory is on the card holds it. The card is mounted read-only, so
+# that only a format could change its bytes.
+if refusal_card busy && removable_card "$card"; then
+    busy=$card
+    point=$work/mnt/busy
+    mkdir -p "$point"
+    fusefat -f -o ro,blkdev,fsname="$busy" "$busy" "$point" >>"$work/logs/fat32.log" 2>&1 &
+    fuse_daemons+=($!)
+    if wait_until 15 mounted_at "$point"; then
+        (cd "$point" && exec sleep 600) &
+        holder=$!
+        processes+=("$holder")
+        wait_until 10 holder_runs "$holder"
+        refused "a busy card" "$busy" "$cards/busy.img" root \
+            "in use by sleep (process $holder)" "$point"
+        expect "a busy card: it stays mounted" "" is_mounted "$busy"
+        stop_pid "$holder"
+    else
+        fail "the busy card mounts" "$(tail -n 5 "$work/logs/fat32.log")"
+    fi
+else
+    fail "the busy card is made"
+fi
+
+log=$work/logs/refused-folder
+format_card "$log" root "$work" --yes
+expect "a folder that is no mount point: exits 1 and says so" "$(cat "$log.err")" \
+    grep -q "is neither a card's device nor the folder a card is mounted at" "$log.err"
+
+summary
+[ "$failed" -eq 0 ]
