@@ -325,7 +325,7 @@ class DirectCard : public BlockDevice {
 
   private:
     static constexpr std::size_t kAlign = 4096;  // covers 512-byte and 4K-sector devices
-    static constexpr std::size_t kChunk = 1024 * 1024;
+    static constexpr std::size_t kChunk = std::size_t{1024} * 1024;
 
     void Transfer(std::uint64_t offset, std::size_t size, bool write) {
         for (std::size_t done = 0; done < size;) {

@@ -187,7 +187,7 @@ class DiskCard : public BlockDevice {
 
   private:
     static constexpr std::size_t kAlign = 4096;
-    static constexpr std::size_t kChunk = 1024 * 1024;
+    static constexpr std::size_t kChunk = std::size_t{1024} * 1024;
 
     void Transfer(std::uint64_t offset, std::size_t size, bool write) {
         LARGE_INTEGER at{};

@@ -185,7 +185,7 @@ FormatArguments ParseFormatArguments(const std::vector<std::string>& args) {
             a.erase = true;
         } else if (arg == "--yes") {
             a.yes = true;
-        } else if (arg.rfind("-", 0) == 0 && arg != "-") {
+        } else if (arg.rfind('-', 0) == 0 && arg != "-") {
             throw UsageError{"format: unknown option " + arg};
         } else if (a.card.empty() && !arg.empty()) {
             a.card = arg;
