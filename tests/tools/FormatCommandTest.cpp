@@ -92,7 +92,7 @@ class FormatImage : public ::testing::Test {
     // The first and the last MiB, where a format writes (the table, the volume's structures, a
     // cleared copy of an old table).
     std::vector<std::uint8_t> Ends() const {
-        constexpr std::size_t kPiece = 1024 * 1024;
+        constexpr std::size_t kPiece = std::size_t{1024} * 1024;
         std::ifstream in(FsPath(image), std::ios::binary);
         std::vector<std::uint8_t> bytes(2 * kPiece);
         in.read(reinterpret_cast<char*>(bytes.data()), kPiece);
@@ -101,7 +101,7 @@ class FormatImage : public ::testing::Test {
         return in ? bytes : std::vector<std::uint8_t>();
     }
     // Runs format with the answer given (nullopt: no one to ask), noting every question.
-    test::CliRun Run(std::vector<std::string> args, std::optional<bool> answer) {
+    test::CliRun Run(const std::vector<std::string>& args, std::optional<bool> answer) {
         FormatCommand command([&](const std::string& question) {
             asked.push_back(question);
             return answer;
@@ -119,7 +119,7 @@ class FormatImage : public ::testing::Test {
         return bytes[510] == 0x55 && bytes[511] == 0xAA && bytes[450] != 0;
     }
 
-    static constexpr std::uint64_t kBytes = 64 * 1024 * 1024;
+    static constexpr std::uint64_t kBytes = std::uint64_t{64} * 1024 * 1024;
     test::TempDir dir;
     std::string image = dir.File("card.img");
     std::vector<std::uint8_t> before;
