@@ -13,8 +13,9 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
 root=$(pwd)
-# OSTRA_BUILD_DIR: another build of the project to try (default: build/default).
-bin=${OSTRA_BUILD_DIR:-$root/build/default}/src
+# OSTRA_BUILD_DIR: another build of the project to try (default: build/default). Made whole: the
+# program runs in a mount namespace whose working directory is /.
+bin=$(realpath -m "${OSTRA_BUILD_DIR:-$root/build/default}/src")
 cli=$bin/ostra-card
 clock=(--date 2024-05-06 --time 07:08:09)
 user=nobody
@@ -208,7 +209,12 @@ for row in "${format_cases[@]}"; do
     log=$work/logs/format-$name
     format_card "$log" "$who" "$target" "${options[@]}"
     said=$(cat "$log.out" "$log.err")
-    expect "$what: exits 0" "status $(status_of "$log"): $said" [ "$(status_of "$log")" = 0 ]
+    if [ "$(status_of "$log")" != 0 ]; then
+        fail "$what: exits 0" "status $(status_of "$log"): $said"
+        stop_pid "$kernel"
+        continue
+    fi
+    pass "$what: exits 0"
     expect "$what: no file system of the card is mounted any more" "$said" not is_mounted "$dev"
     # The new volume was seen through the disk service: mounted, or (this kernel has no FAT or
     # exFAT) said why not.
