@@ -9,6 +9,7 @@
 #include <random>
 
 #include "card/CardFormat.h"
+#include "card/WholeCardFormat.h"
 #include "image/CardWriter.h"
 #include "system/CommandLine.h"
 #include "system/ImageFileDevice.h"
@@ -39,31 +40,6 @@ std::optional<bool> AskOnTerminal(const std::string& question) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return answer == "y" || answer == "yes";
-}
-
-// The card as the system describes it before it is opened: enough to plan its layout, so that
-// a card that cannot take it is refused before anything is unmounted.
-class DescribedCard : public BlockDevice {
-  public:
-    explicit DescribedCard(const WholeCard& card) : card_(card) {}
-    const std::string& Name() const override { return card_.device; }
-    std::uint64_t SizeBytes() const override { return card_.bytes; }
-    std::uint32_t SectorSize() const override { return card_.sectorSize; }
-    void Read(std::uint64_t, std::span<std::uint8_t>) override { NotOpen(); }
-    void Write(std::uint64_t, std::span<const std::uint8_t>) override { NotOpen(); }
-    void Flush() override { NotOpen(); }
-
-  private:
-    [[noreturn]] void NotOpen() const { throw IoError(card_.device, "the card is not open"); }
-    const WholeCard& card_;
-};
-
-// A file system's id as the systems show it: "1A2B-3C4D".
-std::string VolumeIdText(std::uint32_t serial) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04X-%04X", static_cast<unsigned>(serial >> 16),
-                  static_cast<unsigned>(serial & 0xFFFF));
-    return text;
 }
 
 FormatOptions OptionsFor(const FormatArguments& a) {
@@ -124,14 +100,14 @@ struct Asked {
     int status = kExitOk;
 };
 
-Asked Confirm(const FormatArguments& a, const AskUser& ask, const std::string& name,
-              std::uint64_t bytes, const std::string& device, std::ostream& err) {
+Asked Confirm(const FormatArguments& a, const AskUser& ask, const WholeCard& card,
+              std::ostream& err) {
     if (a.yes) {
         return {true, kExitOk};
     }
-    const std::string question =
-        "Format " + name + " (" + SizeText(bytes) + ", " + device + ")? Everything on it is lost.";
-    const std::optional<bool> answer = ask(question);
+    const std::string name = CardName(card);
+    const std::string& device = card.device;
+    const std::optional<bool> answer = ask(FormatQuestion(card));
     if (!answer) {
         err << "ostra-card: format: there is no terminal to ask whether to format " << name << " ("
             << device << "); add --yes to format it without asking\n";
@@ -144,15 +120,17 @@ Asked Confirm(const FormatArguments& a, const AskUser& ask, const std::string& n
     return {true, kExitOk};
 }
 
-FormatOutcome RunFormat(BlockDevice& device, const FormatOptions& options, std::ostream& err) {
-    // Ctrl-C stops the erase where it is; the structures are still written, so the card is
-    // left formatted. A second Ctrl-C ends the program at once.
+// Runs format with the erase's progress on err. Ctrl-C stops the erase where it is; the
+// structures are still written, so the card is left formatted. A second Ctrl-C ends the
+// program at once.
+template <typename Format>
+auto RunFormat(std::ostream& err, const std::string& name, const Format& format) {
     StopOnInterrupt();
-    EraseProgress progress(err, device.Name());
+    EraseProgress progress(err, name);
     FormatProgress hooks;
     hooks.erased = [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); };
     hooks.stop = [] { return StopSignal() != 0; };
-    return FormatCard(device, options, hooks);
+    return format(hooks);
 }
 
 void SayErase(const FormatOutcome& outcome, std::ostream& err) {
@@ -230,28 +208,34 @@ int FormatCommand::Execute(const std::vector<std::string>& args, std::ostream& o
             }
             PlanCardFormat(*image, options);
             const std::filesystem::path whole = std::filesystem::absolute(FsPath(a.card), ec);
-            const Asked asked = Confirm(a, ask_, Utf8Path(FsPath(a.card).filename()),
-                                        image->SizeBytes(), Utf8Path(whole), err);
+            WholeCard described;
+            described.device = Utf8Path(whole);
+            described.label = Utf8Path(FsPath(a.card).filename());
+            described.bytes = image->SizeBytes();
+            const Asked asked = Confirm(a, ask_, described, err);
             if (!asked.go) {
                 return asked.status;
             }
-            const FormatOutcome outcome = RunFormat(*image, options, err);
+            const FormatOutcome outcome = RunFormat(
+                err, image->Name(),
+                [&](const FormatProgress& hooks) { return FormatCard(*image, options, hooks); });
             SayErase(outcome, err);
             out << "formatted " << a.card << ": " << Describe(outcome, options) << "\n";
             return kExitOk;
         }
 
         const WholeCard card = FindWholeCard(a.card);
-        PlanCardFormat(DescribedCard(card), options);
-        const Asked asked = Confirm(a, ask_, card.label.empty() ? card.device : card.label,
-                                    card.bytes, card.device, err);
+        CheckCardFormat(card, options);
+        const Asked asked = Confirm(a, ask_, card, err);
         if (!asked.go) {
             return asked.status;
         }
-        const std::unique_ptr<OpenedCard> opened = OpenWholeCard(card);
-        const FormatOutcome outcome = RunFormat(opened->Device(), options, err);
+        const WholeCardFormatted done = RunFormat(
+            err, card.device,
+            [&](const FormatProgress& hooks) { return FormatWholeCard(card, options, hooks); });
+        const FormatOutcome& outcome = done.outcome;
+        const CardReturned& returned = done.returned;
         SayErase(outcome, err);
-        const CardReturned returned = opened->Return(VolumeIdText(options.serial));
         out << "formatted " << card.device << ": " << Describe(outcome, options) << "\n";
         if (!returned.mountPoint.empty()) {
             out << "mounted at " << returned.mountPoint << "\n";
