@@ -1,5 +1,6 @@
 // Writing a card image with a 64 MiB m.bin, flush and verifying read-back included, against a
-// plain copy of the same m.bin with the same flush, side by side in one run; and three cards
+// plain copy of the same m.bin with the same flush and the same read-back, side by side in one
+// run; and three cards
 // of a run written at once against one alone, beside three plain copies at once against one,
 // which is what the machine's disk and cores allow. The ratios are the numbers that mean
 // something on a shared machine.
@@ -105,6 +106,24 @@ void BM_PlainCopyWithFlush(benchmark::State& state) {
     PlainCopies(state, 1);
 }
 
+// The least a verified write must do: the copy with its flush, then the same bytes read back
+// from the disk, the file's cached pages dropped first. The card image's write is held to this.
+void BM_PlainCopyFlushReadBack(benchmark::State& state) {
+    const fs::path& dir = Workspace();
+    const std::string in = (dir / "m.bin").string();
+    const std::string out = (dir / "copy0.bin").string();
+    std::vector<char> buffer(kFirmwareBytes);
+    for (auto _ : state) {
+        PlainCopy(in, out, buffer);
+        const int back = ::open(out.c_str(), O_RDONLY);
+        ::posix_fadvise(back, 0, 0, POSIX_FADV_DONTNEED);
+        const ssize_t got = ::read(back, buffer.data(), buffer.size());
+        ::close(back);
+        benchmark::DoNotOptimize(got);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFirmwareBytes));
+}
+
 void BM_ThreePlainCopiesAtOnce(benchmark::State& state) {
     PlainCopies(state, 3);
 }
@@ -164,7 +183,8 @@ void BM_ThreeCardsAtOnce(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PlainCopyWithFlush)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_WriteCardImage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlainCopyFlushReadBack)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_WriteCardImage)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_ThreePlainCopiesAtOnce)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_OneCardAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_ThreeCardsAtOnce)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

@@ -31,6 +31,9 @@ OSTRA_BUILD_PACKAGES=(
     util-linux dosfstools exfatprogs
 )
 
+# What the start-up benchmark needs beyond the build: an X server, and Xlib for its probe.
+OSTRA_BENCH_PACKAGES=(xvfb xauth libx11-dev)
+
 # What the Windows cross build and its tests under wine need.
 OSTRA_WINDOWS_PACKAGES=(
     g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils unzip nsis cmark python3-pefile

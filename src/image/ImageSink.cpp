@@ -15,11 +15,17 @@ std::uint64_t LoadWord(const std::uint8_t* p) {
     return word;
 }
 
+std::uint64_t Mix(std::uint64_t state, std::uint64_t word) {
+    const std::uint64_t mixed = (state ^ word) * 0x9E3779B97F4A7C15ULL;  // odd: one-to-one
+    return (mixed << 29) | (mixed >> 35);
+}
+
 }  // namespace
 
-void ImageDigest::Mix(std::uint64_t word) {
-    const std::uint64_t mixed = (state_ ^ word) * 0x9E3779B97F4A7C15ULL;  // odd: one-to-one
-    state_ = (mixed << 29) | (mixed >> 35);
+void ImageDigest::AddWord(std::uint64_t word) {
+    std::uint64_t& lane = lanes_[words_ % kLanes];
+    lane = Mix(lane, word);
+    ++words_;
 }
 
 void ImageDigest::Add(const std::uint8_t* data, std::size_t size) {
@@ -33,24 +39,48 @@ void ImageDigest::Add(const std::uint8_t* data, std::size_t size) {
         if (pendingSize_ < sizeof pending_) {
             return;
         }
-        Mix(LoadWord(pending_));
+        AddWord(LoadWord(pending_));
         pendingSize_ = 0;
     }
+    for (; size >= 8 && words_ % kLanes != 0; data += 8, size -= 8) {
+        AddWord(LoadWord(data));
+    }
+    // Whole rounds of the four states, in locals so that their chains run side by side.
+    static_assert(kLanes == 4, "one local for each state");
+    std::uint64_t a = lanes_[0];
+    std::uint64_t b = lanes_[1];
+    std::uint64_t c = lanes_[2];
+    std::uint64_t d = lanes_[3];
+    const std::size_t rounds = size / (8 * kLanes);
+    for (std::size_t i = 0; i < rounds; ++i, data += 8 * kLanes) {
+        a = Mix(a, LoadWord(data));
+        b = Mix(b, LoadWord(data + 8));
+        c = Mix(c, LoadWord(data + 16));
+        d = Mix(d, LoadWord(data + 24));
+    }
+    lanes_[0] = a;
+    lanes_[1] = b;
+    lanes_[2] = c;
+    lanes_[3] = d;
+    words_ += rounds * kLanes;
+    size -= rounds * 8 * kLanes;
     for (; size >= 8; data += 8, size -= 8) {
-        Mix(LoadWord(data));
+        AddWord(LoadWord(data));
     }
     std::memcpy(pending_ + pendingSize_, data, size);
     pendingSize_ += size;
 }
 
 std::uint64_t ImageDigest::Value() const {
-    ImageDigest copy = *this;
+    std::uint64_t state = lanes_[0];
+    for (std::size_t i = 1; i < kLanes; ++i) {
+        state = Mix(state, lanes_[i]);
+    }
     // The tail is padded with zeros; mixing in the length keeps padded tails apart.
     std::uint8_t last[8] = {};
     std::memcpy(last, pending_, pendingSize_);
-    copy.Mix(LoadWord(last));
-    copy.Mix(length_);
-    return copy.state_;
+    state = Mix(state, LoadWord(last));
+    return Mix(state, length_);
 }
 
 void ImageSink::Put(const std::uint8_t* data, std::size_t size) {

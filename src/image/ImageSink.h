@@ -11,9 +11,12 @@
 
 namespace ostra {
 
-// A running digest of an image's bytes and their count. Each 8-byte word passes through steps
-// that are one-to-one in both the state and the word, so any difference confined to one word
-// always changes the result; wider differences go unnoticed with odds of about 2^-64.
+// A running digest of an image's bytes and their count. The 8-byte words go round four running
+// states in turn, each its own chain, so that the processor works on four words at once: a
+// digest as slow as the card would add its time to every write. Every step, the folding of the
+// four states at the end included, is one-to-one in both the state and the word, so any
+// difference confined to one word always changes the result; wider differences go unnoticed
+// with odds of about 2^-64.
 class ImageDigest {
   public:
     void Add(const std::uint8_t* data, std::size_t size);
@@ -24,8 +27,11 @@ class ImageDigest {
     }
 
   private:
-    void Mix(std::uint64_t word);
-    std::uint64_t state_ = 0x6A09E667F3BCC908ULL;
+    static constexpr std::size_t kLanes = 4;
+    void AddWord(std::uint64_t word);
+    std::uint64_t lanes_[kLanes] = {0x6A09E667F3BCC908ULL, 0xBB67AE8584CAA73BULL,
+                                    0x3C6EF372FE94F82BULL, 0xA54FF53A5F1D36F1ULL};
+    std::uint64_t words_ = 0;  // whole words mixed in: the next one's state is words_ % kLanes
     std::uint64_t length_ = 0;
     std::uint8_t pending_[8] = {};
     std::size_t pendingSize_ = 0;
