@@ -11,10 +11,7 @@
 
 namespace ostra {
 
-namespace {
-
-// mountinfo escapes space, tab, newline and backslash as \ooo.
-std::string Unescape(const std::string& field) {
+std::string UnescapeOctal(const std::string& field) {
     std::string out;
     for (std::size_t i = 0; i < field.size(); ++i) {
         if (field[i] == '\\' && i + 3 < field.size() &&
@@ -31,8 +28,6 @@ std::string Unescape(const std::string& field) {
     return out;
 }
 
-}  // namespace
-
 std::vector<MountEntry> ParseMountInfo(const std::string& text) {
     std::vector<MountEntry> entries;
     std::istringstream lines(text);
@@ -45,7 +40,7 @@ std::vector<MountEntry> ParseMountInfo(const std::string& text) {
         std::string root;
         std::string mountPoint;
         if (fields >> id >> parent >> device >> root >> mountPoint) {
-            entries.push_back({device, Unescape(mountPoint)});
+            entries.push_back({device, UnescapeOctal(mountPoint)});
         }
     }
     return entries;

@@ -38,4 +38,8 @@ std::filesystem::path DiskOfNode(const std::filesystem::path& node);
 // The system's own mounts (/, /usr, /var, /home, /boot and below it), which no card may hold.
 bool IsSystemMount(const std::string& mountPoint);
 
+// A field of the mount table or of /proc/swaps, whose space, tab, newline and backslash the
+// kernel escapes as \ooo.
+std::string UnescapeOctal(const std::string& field);
+
 }  // namespace ostra

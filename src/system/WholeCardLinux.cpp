@@ -36,6 +36,7 @@
 #include <sstream>
 #include <thread>
 
+#include "system/AlignedCardDevice.h"
 #include "system/CardEjectLinux.h"
 #include "system/DiskServiceLinux.h"
 #include "system/IoError.h"
@@ -58,24 +59,6 @@ std::string FirstLine(const fs::path& path) {
 
 std::string NumberOf(dev_t device) {
     return std::to_string(major(device)) + ":" + std::to_string(minor(device));
-}
-
-// /proc/swaps escapes as the mount table does.
-std::string UnescapeOctal(const std::string& field) {
-    std::string out;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() &&
-            std::all_of(field.begin() + static_cast<long>(i) + 1,
-                        field.begin() + static_cast<long>(i) + 4,
-                        [](char c) { return c >= '0' && c <= '7'; })) {
-            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                                     (field[i + 3] - '0'));
-            i += 3;
-        } else {
-            out += field[i];
-        }
-    }
-    return out;
 }
 
 bool OnDisk(const std::string& sysfsRoot, const std::string& device, const SysfsDisk& disk) {
@@ -268,51 +251,17 @@ int ErrorNamedIn(const std::string& message) {
 
 // The card's sectors through a descriptor opened with O_DIRECT: every transfer is whole sectors
 // at a sector's offset, through a buffer aligned for the device.
-class DirectCard : public BlockDevice {
+class DirectCard : public AlignedCardDevice {
   public:
     DirectCard(int fd, std::string name, std::uint64_t bytes, std::uint32_t sectorSize)
-        : fd_(fd), name_(std::move(name)), bytes_(bytes), sectorSize_(sectorSize) {
-        void* buffer = nullptr;
-        if (::posix_memalign(&buffer, kAlign, kChunk) != 0) {
-            ::close(fd_);
-            throw IoError(name_, "no memory for a transfer buffer");
-        }
-        buffer_ = static_cast<std::uint8_t*>(buffer);
-    }
-    ~DirectCard() override {
-        Close();
-        std::free(buffer_);
-    }
+        : AlignedCardDevice(std::move(name), bytes, sectorSize), fd_(fd) {}
+    ~DirectCard() override { Close(); }
     DirectCard(const DirectCard&) = delete;
     DirectCard& operator=(const DirectCard&) = delete;
 
-    const std::string& Name() const override { return name_; }
-    std::uint64_t SizeBytes() const override { return bytes_; }
-    std::uint32_t SectorSize() const override { return sectorSize_; }
-
-    void Read(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
-        CheckSectorRange(*this, offset, buffer.size());
-        for (std::size_t done = 0; done < buffer.size();) {
-            const std::size_t piece = std::min(kChunk, buffer.size() - done);
-            Transfer(offset + done, piece, false);
-            std::memcpy(buffer.data() + done, buffer_, piece);
-            done += piece;
-        }
-    }
-
-    void Write(std::uint64_t offset, std::span<const std::uint8_t> data) override {
-        CheckSectorRange(*this, offset, data.size());
-        for (std::size_t done = 0; done < data.size();) {
-            const std::size_t piece = std::min(kChunk, data.size() - done);
-            std::memcpy(buffer_, data.data() + done, piece);
-            Transfer(offset + done, piece, true);
-            done += piece;
-        }
-    }
-
     void Flush() override {
         if (::fsync(fd_) != 0) {
-            throw IoError(name_, CardTrouble(errno));
+            throw IoError(Name(), CardTrouble(errno));
         }
     }
 
@@ -324,33 +273,26 @@ class DirectCard : public BlockDevice {
     }
 
   private:
-    static constexpr std::size_t kAlign = 4096;  // covers 512-byte and 4K-sector devices
-    static constexpr std::size_t kChunk = std::size_t{1024} * 1024;
-
-    void Transfer(std::uint64_t offset, std::size_t size, bool write) {
+    void Transfer(std::uint64_t offset, std::size_t size, bool write) override {
         for (std::size_t done = 0; done < size;) {
             const off_t at = static_cast<off_t>(offset + done);
-            const ssize_t moved = write ? ::pwrite(fd_, buffer_ + done, size - done, at)
-                                        : ::pread(fd_, buffer_ + done, size - done, at);
+            const ssize_t moved = write ? ::pwrite(fd_, Piece() + done, size - done, at)
+                                        : ::pread(fd_, Piece() + done, size - done, at);
             if (moved < 0 && errno == EINTR) {
                 continue;
             }
             if (moved < 0) {
-                throw IoError(name_, CardTrouble(errno));
+                throw IoError(Name(), CardTrouble(errno));
             }
             if (moved == 0) {
-                throw IoError(name_, "the card ended at byte " + std::to_string(at) +
-                                         ", before its size of " + std::to_string(bytes_));
+                throw IoError(Name(), "the card ended at byte " + std::to_string(at) +
+                                          ", before its size of " + std::to_string(SizeBytes()));
             }
             done += static_cast<std::size_t>(moved);
         }
     }
 
     int fd_;
-    std::string name_;
-    std::uint64_t bytes_;
-    std::uint32_t sectorSize_;
-    std::uint8_t* buffer_ = nullptr;
 };
 
 // How long the system may take to show a new partition and its file system: a reader and the

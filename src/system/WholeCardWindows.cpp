@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "system/AlignedCardDevice.h"
 #include "system/IoError.h"
 #include "system/NativePathWindows.h"
 #include "system/WholeCard.h"
@@ -137,79 +138,37 @@ bool IsCardDisk(const Handle& disk) {
 }
 
 // The card's sectors through an unbuffered, written-through handle.
-class DiskCard : public BlockDevice {
+class DiskCard : public AlignedCardDevice {
   public:
     DiskCard(Handle handle, std::string name, std::uint64_t bytes, std::uint32_t sectorSize)
-        : handle_(std::move(handle)),
-          name_(std::move(name)),
-          bytes_(bytes),
-          sectorSize_(sectorSize) {
-        buffer_ = static_cast<std::uint8_t*>(_aligned_malloc(kChunk, kAlign));
-        if (buffer_ == nullptr) {
-            throw IoError(name_, "no memory for a transfer buffer");
-        }
-    }
-    ~DiskCard() override { _aligned_free(buffer_); }
-    DiskCard(const DiskCard&) = delete;
-    DiskCard& operator=(const DiskCard&) = delete;
-
-    const std::string& Name() const override { return name_; }
-    std::uint64_t SizeBytes() const override { return bytes_; }
-    std::uint32_t SectorSize() const override { return sectorSize_; }
-
-    void Read(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
-        CheckSectorRange(*this, offset, buffer.size());
-        for (std::size_t done = 0; done < buffer.size();) {
-            const std::size_t piece = std::min(kChunk, buffer.size() - done);
-            Transfer(offset + done, piece, false);
-            std::memcpy(buffer.data() + done, buffer_, piece);
-            done += piece;
-        }
-    }
-
-    void Write(std::uint64_t offset, std::span<const std::uint8_t> data) override {
-        CheckSectorRange(*this, offset, data.size());
-        for (std::size_t done = 0; done < data.size();) {
-            const std::size_t piece = std::min(kChunk, data.size() - done);
-            std::memcpy(buffer_, data.data() + done, piece);
-            Transfer(offset + done, piece, true);
-            done += piece;
-        }
-    }
+        : AlignedCardDevice(std::move(name), bytes, sectorSize), handle_(std::move(handle)) {}
 
     void Flush() override {
         if (!FlushFileBuffers(handle_.Get())) {
-            throw IoError(name_, CardTrouble(GetLastError()));
+            throw IoError(Name(), CardTrouble(GetLastError()));
         }
     }
 
     const Handle& Disk() const { return handle_; }
 
   private:
-    static constexpr std::size_t kAlign = 4096;
-    static constexpr std::size_t kChunk = std::size_t{1024} * 1024;
-
-    void Transfer(std::uint64_t offset, std::size_t size, bool write) {
+    void Transfer(std::uint64_t offset, std::size_t size, bool write) override {
         LARGE_INTEGER at{};
         at.QuadPart = static_cast<LONGLONG>(offset);
         DWORD moved = 0;
         const DWORD count = static_cast<DWORD>(size);
         if (!SetFilePointerEx(handle_.Get(), at, nullptr, FILE_BEGIN) ||
-            !(write ? WriteFile(handle_.Get(), buffer_, count, &moved, nullptr)
-                    : ReadFile(handle_.Get(), buffer_, count, &moved, nullptr))) {
-            throw IoError(name_, CardTrouble(GetLastError()));
+            !(write ? WriteFile(handle_.Get(), Piece(), count, &moved, nullptr)
+                    : ReadFile(handle_.Get(), Piece(), count, &moved, nullptr))) {
+            throw IoError(Name(), CardTrouble(GetLastError()));
         }
         if (moved != count) {
-            throw IoError(name_,
-                          "the card ended before its size of " + std::to_string(bytes_) + " bytes");
+            throw IoError(Name(), "the card ended before its size of " +
+                                      std::to_string(SizeBytes()) + " bytes");
         }
     }
 
     Handle handle_;
-    std::string name_;
-    std::uint64_t bytes_;
-    std::uint32_t sectorSize_;
-    std::uint8_t* buffer_ = nullptr;
 };
 
 class WindowsOpenedCard : public OpenedCard {
