@@ -611,10 +611,15 @@ void MainDialog::OpenCardRun() {
                      : QDir::toNativeSeparators(perUser + QLatin1Char('/')).toStdString();
     }
     // Window-modal and without a loop of its own: the window stays painted behind it.
-    auto* run = new CardRunDialog(job,
-                                  CardRunServices{services_.dialogs, services_.findDrives,
-                                                  services_.files, services_.mountTable, folder},
-                                  this);
+    const auto formatCard = [find = services_.findWholeCard, format = services_.formatWholeCard](
+                                const std::string& root, const FormatOptions& options) {
+        return format(find(root), options, {});
+    };
+    auto* run =
+        new CardRunDialog(job,
+                          CardRunServices{services_.dialogs, services_.findDrives, services_.files,
+                                          services_.mountTable, folder, formatCard},
+                          this);
     run->setAttribute(Qt::WA_DeleteOnClose);
     connect(run, &QDialog::finished, this, &MainDialog::RefreshDriveList);
     run->open();
