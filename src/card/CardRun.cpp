@@ -1,10 +1,13 @@
 #include "card/CardRun.h"
 
 #include <cstdio>
+#include <exception>
 #include <optional>
+#include <random>
 #include <utility>
 
 #include "config/TextEncoding.h"
+#include "system/NativePath.h"
 
 namespace ostra {
 
@@ -39,7 +42,59 @@ void Ejected(const std::optional<EjectOutcome>& outcome, CardRecord& record) {
     }
 }
 
+// The format before a card's write. The card's drive becomes the new volume where the system
+// mounted it; false when the card cannot be written, the record then saying why.
+bool FormatFirst(const CardJob& job, std::uint32_t serial, Drive& card, CardRecord& record) {
+    const FormatOptions options = RunFormatOptions(card, serial, job.now());
+    WholeCardFormatted done;
+    try {
+        done = job.format(card.root, options);
+    } catch (const CardRefused& refused) {
+        // Nothing was changed: the card is made safe to pull out, as a failed write's is.
+        record.messages = std::string("not formatted: ") + refused.what();
+        Ejected(job.eject(card.root), record);
+        return false;
+    } catch (const FormatRefused& refused) {
+        record.messages = std::string("not formatted: ") + refused.what();
+        Ejected(job.eject(card.root), record);
+        return false;
+    } catch (const std::exception& failure) {
+        record.messages = std::string("not formatted: ") + failure.what();
+        return false;
+    }
+    // Told by its new volume even when the system does not mount it again, so that the run
+    // takes it when it is put back.
+    record.drive.volumeId = VolumeIdText(serial);
+    record.messages = std::string("formatted ") + FileSystemName(done.outcome.plan.kind);
+    for (const std::string& note : done.returned.notes) {
+        record.messages += "; " + note;
+    }
+    if (done.returned.mountPoint.empty()) {
+        record.messages += "; not written: the system did not mount the card again";
+        return false;
+    }
+    // The list's roots end in the separator; the mount point the system reports may not.
+    card.root = Utf8Path(FsPath(done.returned.mountPoint) / "");
+    card.label = options.label;
+    card.volumeId = VolumeIdText(serial);
+    record.drive = card;
+    return true;
+}
+
 }  // namespace
+
+FormatOptions RunFormatOptions(const Drive& card, std::uint32_t serial, const ClockFields& now) {
+    FormatOptions options;
+    options.label = card.label;
+    options.serial = serial;
+    options.stamp = {now.year, now.month, now.day, now.hour, now.minute, now.second};
+    return options;
+}
+
+std::uint32_t FreshSerial() {
+    std::random_device random;
+    return static_cast<std::uint32_t>(random());
+}
 
 std::string ClockText(const ClockFields& clock) {
     char text[32];
@@ -48,20 +103,35 @@ std::string ClockText(const ClockFields& clock) {
     return text;
 }
 
-CardRecord WriteOneCard(const CardJob& job, const Drive& card, FileSystem& files,
-                        const WriteProgress& progress) {
+CardRecord WriteOneCard(const CardJob& job, const Drive& arrived, FileSystem& files,
+                        const WriteProgress& progress, std::uint32_t serial) {
     CardRecord record;
-    record.drive = card;
+    record.drive = arrived;
+    Drive card = arrived;
+    if (job.format) {
+        record.started = job.now();
+        if (!FormatFirst(job, serial, card, record)) {
+            record.result = CardResult::Failed;
+            return record;
+        }
+    }
+    const std::string formatted = record.messages;
     WriteRequest request = job.request;
     request.forCard = true;
     request.path = card.root + kCardImageFile;
     request.clock = job.now();
-    record.started = request.clock;
+    // With a format first, the card's turn came before it.
+    if (!job.format) {
+        record.started = request.clock;
+    }
     // A failed card is made safe to pull out as well; one that was pulled says so here.
     const CardWriteOutcome done =
         WriteCard(request, card.root, EjectWhen::Always, job.eject, files, progress);
     const WriteOutcome& outcome = done.write;
     record.messages = MessagesText(outcome.messages);
+    if (!formatted.empty()) {
+        record.messages = formatted + (record.messages.empty() ? "" : "; " + record.messages);
+    }
     if (outcome.written) {
         record.result = CardResult::Written;
         record.clock = request.clock;
@@ -101,8 +171,10 @@ std::vector<CardRun::Arrival> CardRun::Update(const std::vector<Drive>& now) {
     std::set<std::string> mounted;
     for (const Drive& drive : now) {
         mounted.insert(drive.root);
-        // A card that arrives once the target is met is not taken, now or later.
-        if (mounted_.count(drive.root) != 0 || TargetReached()) {
+        // A card that arrives once the target is met is not taken, now or later; one being
+        // formatted comes back on its way already.
+        if (mounted_.count(drive.root) != 0 || TargetReached() ||
+            (!drive.volumeId.empty() && returning_.count(drive.volumeId) != 0)) {
             continue;
         }
         Arrival arrival{drive, false, false};
@@ -121,6 +193,10 @@ std::vector<CardRun::Arrival> CardRun::Update(const std::vector<Drive>& now) {
 }
 
 void CardRun::Record(const CardRecord& record) {
+    // A card formatted and written is the same card where it is still mounted.
+    if (returning_.erase(record.drive.volumeId) != 0 && record.result == CardResult::Written) {
+        mounted_.insert(record.drive.root);
+    }
     switch (record.result) {
         case CardResult::Written:
             writing_ -= writing_ != 0 ? 1 : 0;
@@ -137,6 +213,10 @@ void CardRun::Record(const CardRecord& record) {
             ++skipped_;
             break;
     }
+}
+
+void CardRun::ExpectReturn(const std::string& volumeId) {
+    returning_.insert(volumeId);
 }
 
 std::string CardRun::CountText() const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "card/CardWrite.h"
+#include "card/WholeCardFormat.h"
 #include "image/CardWriter.h"
 #include "system/RemovableDrives.h"
 
@@ -43,12 +44,25 @@ struct CardJob {
     WriteRequest request;
     std::function<ClockFields()> now;
     CardEjector eject;
+    // "Format each card first": the card whose root is given found whole and formatted so,
+    // before its write; empty when the cards are written as they come. Runs on the card's
+    // thread.
+    std::function<WholeCardFormatted(const std::string& root, const FormatOptions& options)> format;
 };
+
+// A card's format in a run: the file system the SD rules give it, its own label, the serial
+// given and the clock of now.
+FormatOptions RunFormatOptions(const Drive& card, std::uint32_t serial, const ClockFields& now);
+// A serial for a card's new volume, drawn where the run can be told of it (ExpectReturn) before
+// the card is formatted.
+std::uint32_t FreshSerial();
 
 // Writes kCardImageFile at the card's root with the clock of this moment, reads it back and
 // ejects the card. Runs on a thread of its own: it touches nothing but the card and its inputs.
+// With job.format the card is formatted first, its new volume taking serial, and written where
+// the system mounts it again; a card the system does not mount again fails.
 CardRecord WriteOneCard(const CardJob& job, const Drive& card, FileSystem& files,
-                        const WriteProgress& progress = {});
+                        const WriteProgress& progress = {}, std::uint32_t serial = 0);
 // A card written earlier in this run is only ejected.
 CardRecord SkipCard(const CardJob& job, const Drive& card);
 
@@ -74,6 +88,9 @@ class CardRun {
     std::vector<Arrival> Update(const std::vector<Drive>& now);
     // A card's work has ended.
     void Record(const CardRecord& record);
+    // A card on its way is being formatted: the volume of this id ("1A2B-3C4D") that the
+    // system mounts is that card come back, not one put in.
+    void ExpectReturn(const std::string& volumeId);
 
     std::size_t Written() const { return written_; }
     std::size_t Failed() const { return failed_; }
@@ -87,6 +104,7 @@ class CardRun {
   private:
     std::set<std::string> mounted_;
     std::set<std::string> writtenIds_;
+    std::set<std::string> returning_;
     std::size_t target_ = 0;
     std::size_t writing_ = 0;
     std::size_t written_ = 0;

@@ -27,6 +27,7 @@ struct ProvisionOptions {
     std::size_t count = 0;
     WriterControls controls;
     int correction = 0;
+    bool format = false;
 };
 
 ProvisionOptions ParseProvisionOptions(const std::vector<std::string>& args) {
@@ -43,6 +44,8 @@ ProvisionOptions ParseProvisionOptions(const std::vector<std::string>& args) {
             o.profiles = TakeValue("provision", args, i);
         } else if (a == "--log") {
             o.log = TakeValue("provision", args, i);
+        } else if (a == "--format") {
+            o.format = true;
         } else if (a == "--count") {
             const int n = ParseNumber("provision", TakeValue("provision", args, i), "--count");
             if (n < 1) {
@@ -126,15 +129,24 @@ class Provisioner {
             return;
         }
         out_ << DriveEntryText(arrival.drive) << ": "
-             << (arrival.alreadyWritten ? "already written in this run" : "writing") << std::endl;
+             << (arrival.alreadyWritten ? "already written in this run"
+                 : job_.format          ? "formatting"
+                                        : "writing")
+             << std::endl;
         const CardJob& job = job_;
         const Drive drive = arrival.drive;
+        // The serial is drawn here, so that the run knows the card when the system mounts it
+        // again.
+        const std::uint32_t serial = job_.format && !arrival.alreadyWritten ? FreshSerial() : 0;
+        if (job_.format && !arrival.alreadyWritten) {
+            run_.ExpectReturn(VolumeIdText(serial));
+        }
         pending_.push_back({drive, arrival.alreadyWritten
                                        ? std::async(std::launch::async,
                                                     [&job, drive] { return SkipCard(job, drive); })
-                                       : std::async(std::launch::async, [&job, drive] {
+                                       : std::async(std::launch::async, [&job, drive, serial] {
                                              NativeFileSystem files;
-                                             return WriteOneCard(job, drive, files);
+                                             return WriteOneCard(job, drive, files, {}, serial);
                                          })});
     }
 
@@ -178,12 +190,15 @@ class Provisioner {
 
 const char* ProvisionCommand::Usage() const {
     return "provision --count N --log FILE [--startup-dir DIR] [--profiles FILE]\n"
-           "      [--firmware] [--sync] [--correction N]\n"
+           "      [--firmware] [--sync] [--correction N] [--format]\n"
            "                        write every card put in from now on, until N cards are\n"
            "                        written: each with the clock of its own write, read back\n"
            "                        and ejected; a card written earlier in the run is only\n"
            "                        ejected; one CSV row per card is added to FILE; Ctrl-C\n"
-           "                        ends the run once the cards on their way are done";
+           "                        ends the run once the cards on their way are done; with\n"
+           "                        --format each card is formatted first (the file system\n"
+           "                        the SD rules give it, its own label) and written where\n"
+           "                        the system mounts it again";
 }
 
 int ProvisionCommand::Execute(const std::vector<std::string>& args, std::ostream& out,
@@ -201,6 +216,11 @@ int ProvisionCommand::Execute(const std::vector<std::string>& args, std::ostream
     CardJob job;
     job.now = [] { return ClockFieldsOf(LocalTimeNow()); };
     job.eject = [](const std::string& root) { return EjectCard(root); };
+    if (o.format) {
+        job.format = [](const std::string& root, const FormatOptions& options) {
+            return FormatWholeCard(FindWholeCard(root), options);
+        };
+    }
     std::optional<CardLog> log;
     try {
         if (!LoadWriteRequest(files, source, job.request, notifier, err)) {

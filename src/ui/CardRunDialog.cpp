@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -58,6 +59,11 @@ CardRunDialog::CardRunDialog(CardJob job, CardRunServices services, QWidget* par
     target_->setSpecialValueText(QStringLiteral("no limit"));
     target_->setSuffix(QStringLiteral(" cards"));
     form->addRow(QStringLiteral("&Stop after:"), target_);
+    formatFirst_ = new QCheckBox(QStringLiteral("&Format each card first"), this);
+    formatFirst_->setAccessibleName(QStringLiteral("Format each card first"));
+    // Offered only where cards can be formatted.
+    formatFirst_->setEnabled(static_cast<bool>(services_.formatCard));
+    form->addRow(formatFirst_);
     layout->addLayout(form);
 
     rows_ = new QTreeWidget(this);
@@ -119,8 +125,12 @@ bool CardRunDialog::Start() {
         return false;
     }
     run_.emplace(services_.findDrives(), static_cast<std::size_t>(target_->value()));
+    if (formatFirst_->isChecked()) {
+        job_.format = services_.formatCard;
+    }
     logPath_->setReadOnly(true);
     target_->setEnabled(false);
+    formatFirst_->setEnabled(false);
     startStop_->setText(QStringLiteral("S&top"));
     ShowCount();
     rows_->setFocus();
@@ -145,6 +155,7 @@ void CardRunDialog::StartCard(const CardRun::Arrival& arrival) {
     row->setText(kWhereColumn, PathText(drive.root));
     row->setToolTip(kWhereColumn, PathText(drive.root));
     row->setText(kStateColumn, arrival.alreadyWritten ? QStringLiteral("already written, ejecting")
+                               : job_.format          ? QStringLiteral("formatting")
                                                       : QStringLiteral("writing"));
     rows_->setCurrentItem(row);
     if (arrival.notNeeded) {
@@ -156,18 +167,26 @@ void CardRunDialog::StartCard(const CardRun::Arrival& arrival) {
     FileSystem& files = *services_.files;
     const CardJob& job = job_;
     const bool skip = arrival.alreadyWritten;
-    std::unique_ptr<QThread> thread(QThread::create([this, row, record, &files, &job, drive, skip] {
-        if (skip) {
-            *record = SkipCard(job, drive);
-            return;
-        }
-        *record =
-            WriteOneCard(job, drive, files, [this, row](std::uint64_t done, std::uint64_t total) {
-                QMetaObject::invokeMethod(
-                    this, [this, row, done, total] { ShowProgress(row, done, total); },
-                    Qt::QueuedConnection);
-            });
-    }));
+    // The serial is drawn here, so that the run knows the card when the system mounts it again.
+    const std::uint32_t serial = job_.format && !skip ? FreshSerial() : 0;
+    if (job_.format && !skip) {
+        run_->ExpectReturn(VolumeIdText(serial));
+    }
+    std::unique_ptr<QThread> thread(
+        QThread::create([this, row, record, &files, &job, drive, skip, serial] {
+            if (skip) {
+                *record = SkipCard(job, drive);
+                return;
+            }
+            *record = WriteOneCard(
+                job, drive, files,
+                [this, row](std::uint64_t done, std::uint64_t total) {
+                    QMetaObject::invokeMethod(
+                        this, [this, row, done, total] { ShowProgress(row, done, total); },
+                        Qt::QueuedConnection);
+                },
+                serial);
+        }));
     connect(
         thread.get(), &QThread::finished, this, [this, row, record] { CardEnded(row, *record); },
         Qt::QueuedConnection);
@@ -195,6 +214,9 @@ void CardRunDialog::CardEnded(QTreeWidgetItem* row, const CardRecord& record) {
     }
     found->second->wait();
     working_.erase(found);
+    // A card formatted first is written where the system mounted it again.
+    row->setText(kWhereColumn, PathText(record.drive.root));
+    row->setToolTip(kWhereColumn, PathText(record.drive.root));
     row->setText(kStateColumn, StateText(record));
     run_->Record(record);
     try {

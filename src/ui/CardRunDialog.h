@@ -14,6 +14,7 @@
 #include "system/FileSystem.h"
 #include "system/MountTable.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +32,10 @@ struct CardRunServices {
     FileSystem* files = nullptr;  // used by several cards' writes at once
     const char* mountTable = kMountTable;
     std::string logFolder;  // where the log goes unless the user says otherwise
+    // "Format each card first": a card found whole from its root and formatted so; on the
+    // card's thread.
+    std::function<WholeCardFormatted(const std::string& root, const FormatOptions& options)>
+        formatCard;
 };
 
 // "Write every card put in": a run of many cards with the main window's profiles and choices.
@@ -50,6 +55,7 @@ class CardRunDialog : public QDialog {
     QLabel& Count() { return *count_; }
     QLineEdit& LogPath() { return *logPath_; }
     QSpinBox& Target() { return *target_; }
+    QCheckBox& FormatFirst() { return *formatFirst_; }
     QPushButton& StartStop() { return *startStop_; }
 
   public slots:
@@ -82,6 +88,7 @@ class CardRunDialog : public QDialog {
 
     QLineEdit* logPath_ = nullptr;
     QSpinBox* target_ = nullptr;
+    QCheckBox* formatFirst_ = nullptr;
     QPushButton* startStop_ = nullptr;
     QTreeWidget* rows_ = nullptr;
     QLabel* count_ = nullptr;

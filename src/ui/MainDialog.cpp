@@ -54,6 +54,7 @@ constexpr const char* kEmptyDriveList = "Empty";
 // The window's menu beside About: the run of many cards, and the clock back on the computer's.
 const QString kCardRunText = QStringLiteral("Write every card put in\u2026");
 const QString kClockNowText = QStringLiteral("Set the clock to now");
+const QString kFormatText = QStringLiteral("Format card\u2026");
 const QKeySequence kCardRunKey(Qt::CTRL | Qt::Key_E);
 const QKeySequence kClockNowKey(Qt::CTRL | Qt::Key_T);
 // The file dialogs' filter for a profile set in text form.
@@ -115,6 +116,15 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
     if (!services_.now) {
         services_.now = [] { return ClockFieldsOf(LocalTimeNow()); };
     }
+    if (!services_.findWholeCard) {
+        services_.findWholeCard = [](const std::string& card) { return FindWholeCard(card); };
+    }
+    if (!services_.formatWholeCard) {
+        services_.formatWholeCard = [](const WholeCard& card, const FormatOptions& options,
+                                       const FormatProgress& progress) {
+            return FormatWholeCard(card, options, progress);
+        };
+    }
     // Taken once: later file dialogs and writes do not move it.
     startupDir_ = services_.startupDir.empty()
                       ? ChooseStartupFolder(std::nullopt).value_or(std::string())
@@ -148,7 +158,9 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
             }
         });
     }
-    AddToSystemMenu(this, {{kCardRunCommand, kCardRunText}, {kClockNowCommand, kClockNowText}});
+    AddToSystemMenu(this, {{kCardRunCommand, kCardRunText},
+                           {kFormatCommand, kFormatText},
+                           {kClockNowCommand, kClockNowText}});
     connect(new QShortcut(kCardRunKey, this), &QShortcut::activated, this,
             &MainDialog::OpenCardRun);
     connect(new QShortcut(kClockNowKey, this), &QShortcut::activated, this,
@@ -430,17 +442,25 @@ void MainDialog::RefreshDriveList() {
     list->setEditText(QString::fromUtf8(kEmptyDriveList));
 }
 
-void MainDialog::OnInitCard() {
+std::optional<std::string> MainDialog::PickedCard() {
     auto* list = Controls().Get<QComboBox>(kDriveList);
     const int selected = list->currentIndex();
     // Typing in the edit field leaves no entry selected unless it names one exactly.
     const bool typedAway = selected >= 0 && list->currentText() != list->itemText(selected);
     const QVariant drive = selected >= 0 ? list->itemData(selected) : QVariant();
     if (selected < 0 || typedAway || !drive.isValid()) {
+        return std::nullopt;
+    }
+    return drive.toByteArray().toStdString();
+}
+
+void MainDialog::OnInitCard() {
+    const std::optional<std::string> picked = PickedCard();
+    if (!picked) {
         services_.dialogs->Show(settings_.Messages.ErrInitNoCard);
         return;
     }
-    writingTo_ = drive.toByteArray().toStdString();
+    writingTo_ = *picked;
     const std::string path = writingTo_ + kCardImageFile;
     if (!services_.dialogs->AskYesNo(settings_.Messages.Warning1)) {
         return;
@@ -518,6 +538,7 @@ void MainDialog::ShowContextMenu(const QPoint& at) {
     QMenu menu(this);
     menu.addAction(kCardRunText, kCardRunKey, this, &MainDialog::OpenCardRun)
         ->setEnabled(!Writing());
+    menu.addAction(kFormatText, this, &MainDialog::OpenFormat)->setEnabled(!Writing());
     menu.addAction(kClockNowText, kClockNowKey, this, &MainDialog::ClockToNow);
     if (aboutEntry_) {
         menu.addSeparator();
@@ -590,13 +611,61 @@ void MainDialog::OpenCardRun() {
                      : QDir::toNativeSeparators(perUser + QLatin1Char('/')).toStdString();
     }
     // Window-modal and without a loop of its own: the window stays painted behind it.
-    auto* run = new CardRunDialog(job,
-                                  CardRunServices{services_.dialogs, services_.findDrives,
-                                                  services_.files, services_.mountTable, folder},
-                                  this);
+    const auto formatCard = [find = services_.findWholeCard, format = services_.formatWholeCard](
+                                const std::string& root, const FormatOptions& options) {
+        return format(find(root), options, {});
+    };
+    auto* run =
+        new CardRunDialog(job,
+                          CardRunServices{services_.dialogs, services_.findDrives, services_.files,
+                                          services_.mountTable, folder, formatCard},
+                          this);
     run->setAttribute(Qt::WA_DeleteOnClose);
     connect(run, &QDialog::finished, this, &MainDialog::RefreshDriveList);
     run->open();
+}
+
+void MainDialog::OpenFormat() {
+    if (Writing()) {
+        return;
+    }
+    const std::optional<std::string> picked = PickedCard();
+    if (!picked) {
+        services_.dialogs->Show("Pick the card to format in the drive list first.");
+        return;
+    }
+    WholeCard card;
+    try {
+        card = services_.findWholeCard(*picked);
+    } catch (const CardRefused& refused) {
+        services_.dialogs->Show(std::string("The card cannot be formatted: ") + refused.what());
+        return;
+    }
+    // Window-modal and without a loop of its own: the window stays painted behind it.
+    auto* format = new FormatDialog(
+        card, FormatDialogServices{services_.dialogs, services_.formatWholeCard, services_.now},
+        this);
+    format->setAttribute(Qt::WA_DeleteOnClose);
+    connect(format, &FormatDialog::formatted, this, &MainDialog::SelectFormattedCard);
+    connect(format, &QDialog::finished, this, &MainDialog::RefreshDriveList);
+    format->open();
+}
+
+void MainDialog::SelectFormattedCard(const QString& mountPoint) {
+    RefreshDriveList();
+    if (mountPoint.isEmpty()) {
+        return;
+    }
+    // The list's roots end in the separator; the mount point the system reports may not.
+    auto* list = Controls().Get<QComboBox>(kDriveList);
+    const QString wanted = QDir::cleanPath(QDir::fromNativeSeparators(mountPoint));
+    for (int at = 0; at < list->count(); ++at) {
+        const QString root = QString::fromUtf8(list->itemData(at).toByteArray());
+        if (!root.isEmpty() && QDir::cleanPath(QDir::fromNativeSeparators(root)) == wanted) {
+            list->setCurrentIndex(at);
+            return;
+        }
+    }
 }
 
 // Enter, Escape and the window's close button alike (QDialog's close asks here): during a
@@ -619,6 +688,8 @@ bool MainDialog::nativeEvent(const QByteArray& eventType, void* message, qintptr
             OpenAbout();
         } else if (command == kCardRunCommand) {
             OpenCardRun();
+        } else if (command == kFormatCommand) {
+            OpenFormat();
         } else {
             ClockToNow();
         }

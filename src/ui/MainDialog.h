@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "system/FileSystem.h"
 #include "system/MountTable.h"
 #include "system/RemovableDrives.h"
+#include "system/WholeCard.h"
+#include "ui/FormatDialog.h"
 #include "ui/TemplateWidgets.h"
 
 class QTabBar;
@@ -36,6 +39,8 @@ struct MainDialogServices {
     CardEjector eject;                               // empty: the system's eject
     std::function<ClockFields()> now;                // empty: the computer's clock, in local time
     std::string logFolder;                           // empty: the per-user folder, for a run's log
+    std::function<WholeCard(const std::string&)> findWholeCard;  // empty: the system's
+    WholeCardFormatter formatWholeCard;                          // empty: the real format
 };
 
 // The main window (template 102): owns the profile table, the texts and settings from
@@ -65,6 +70,9 @@ class MainDialog : public QDialog {
     // "Write every card put in": checks the inputs once, then opens the run's dialog
     // (a CardRunDialog child of the window, modal to it).
     void OpenCardRun();
+    // "Format card": the card picked in the drive list, in a FormatDialog child of the window
+    // (modal to it); the list follows the card to where the system mounts it again.
+    void OpenFormat();
     // A write (with its read-back, its eject and its messages) is under way: the commands are
     // off, and a close waits for its end.
     bool Writing() const { return writer_ != nullptr; }
@@ -109,6 +117,10 @@ class MainDialog : public QDialog {
     void SaveProfileSet(const std::string& path);
     bool ApplyTextOverrides(const std::string& path, bool AllSections);
     void FillDriveList(const std::vector<Drive>& drives);
+    // The root of the card picked in the drive list; nothing when none is.
+    std::optional<std::string> PickedCard();
+    // The list read anew after a format, the card selected where the system mounted it.
+    void SelectFormattedCard(const QString& mountPoint);
     bool DriveListHolds(const std::vector<Drive>& drives);
     int CurrentTab() const;
     // The commands (and the tabs and page) are off while a write runs, so that nothing, not

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "image/Sha256.h"
 #include "support/FaultyFileSystem.h"
 #include "support/WriterFixture.h"
+#include "system/CardEject.h"
 #include "system/IoError.h"
 #include "system/NativeFileSystem.h"
 #include "system/StartupFolder.h"
@@ -73,6 +75,23 @@ TEST(CardRun, WhichCardsAreTaken) {
     // The card that was there at the start, taken out and put back, is new.
     EXPECT_EQ(Roots(run.Update({Card("/media/old/", "OLD-0001")})),
               std::vector<std::string>{"/media/old/"});
+}
+
+// A card being formatted comes back under its new volume id: the same card on its way, not
+// one put in; once written and taken out, it is a card of this run when it is put back.
+TEST(CardRun, AFormattedCardComingBackIsTheSameCard) {
+    CardRun run({}, 0);
+    const Drive a = Card("/media/A/", "AAAA-0001");
+    EXPECT_EQ(Roots(run.Update({a})), std::vector<std::string>{"/media/A/"});
+    run.ExpectReturn("1234-ABCD");
+    EXPECT_EQ(Roots(run.Update({})), std::vector<std::string>{});
+    const Drive back = Card("/media/NEW/", "1234-ABCD");
+    EXPECT_EQ(Roots(run.Update({back})), std::vector<std::string>{});
+    run.Record(Ended(back, CardResult::Written));
+    EXPECT_EQ(Roots(run.Update({back})), std::vector<std::string>{});
+    EXPECT_EQ(Roots(run.Update({})), std::vector<std::string>{});
+    EXPECT_EQ(Roots(run.Update({Card("/media/N1/", "1234-ABCD")})),
+              std::vector<std::string>{"/media/N1/ again"});
 }
 
 TEST(CardRun, TargetAndCount) {
@@ -319,6 +338,83 @@ TEST_F(CardJobTest, InputsCheckedBeforeTheRun) {
               (std::vector<UserMessage>{
                   {settings.Messages.Warning3, startup.File("SecFlow.bin"), true}}));
     EXPECT_FALSE(std::filesystem::exists(out.File("record.bin")));
+}
+
+// "Format each card first": the card is formatted with its own label and the file system the
+// SD rules give it, then written where the system mounted it again; what stops it is said, and
+// a card nothing was done to is ejected.
+TEST_F(CardJobTest, FormatEachCardFirst) {
+    struct Case {
+        const char* name;
+        std::function<WholeCardFormatted()> format;  // run in place of the real format
+        CardResult result;
+        const char* messages;  // how the record's messages begin
+        bool ejectedOld;       // the card as it came was ejected
+    };
+    const std::string mounted = WithoutSeparator(out.File(""));
+    const auto formatted = [mounted](bool mountedAgain, std::vector<std::string> notes) {
+        WholeCardFormatted done;
+        done.outcome.plan.kind = FileSystemKind::Fat32;
+        done.returned = {mountedAgain ? mounted : std::string(), std::move(notes)};
+        return done;
+    };
+    const std::vector<Case> cases = {
+        {"formatted and mounted again", [&] { return formatted(true, {}); }, CardResult::Written,
+         "formatted FAT32", false},
+        {"with notes", [&] { return formatted(true, {"the label was cut"}); }, CardResult::Written,
+         "formatted FAT32; the label was cut", false},
+        {"not mounted again",
+         [&] { return formatted(false, {"the system did not mount the new volume: no"}); },
+         CardResult::Failed,
+         "formatted FAT32; the system did not mount the new volume: no; not written: the system "
+         "did not mount the card again",
+         false},
+        {"card refused", []() -> WholeCardFormatted { throw CardRefused("the card is busy"); },
+         CardResult::Failed, "not formatted: the card is busy", true},
+        {"write fails",
+         []() -> WholeCardFormatted { throw IoError("/dev/sdx", "Input/output error"); },
+         CardResult::Failed, "not formatted: /dev/sdx: Input/output error", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ejected.clear();
+        std::filesystem::remove(out.File("record.bin"));
+        std::vector<std::string> roots;
+        std::optional<FormatOptions> given;
+        CardJob job = Job();
+        job.format = [&](const std::string& root, const FormatOptions& options) {
+            roots.push_back(root);
+            given = options;
+            return c.format();
+        };
+        host.clock = {2026, 12, 17, 10, 0, 2};
+        const Drive card = Card("/media/u/CARD/", "OLD1-0001", "0x51");
+        const CardRecord record = WriteOneCard(job, card, files, {}, 0x1A2B3C4D);
+
+        EXPECT_EQ(roots, std::vector<std::string>{card.root});
+        ASSERT_TRUE(given.has_value());
+        EXPECT_EQ(given->fileSystem, FileSystemChoice::Auto);
+        EXPECT_EQ(given->label, "CARD");
+        EXPECT_EQ(given->serial, 0x1A2B3C4DU);
+        EXPECT_EQ(given->stamp.second, 2);
+        EXPECT_FALSE(given->erase);
+        EXPECT_EQ(record.result, c.result);
+        EXPECT_EQ(record.messages.rfind(c.messages, 0), 0U) << record.messages;
+        EXPECT_EQ(record.started, host.clock);
+        const bool written = c.result == CardResult::Written;
+        EXPECT_EQ(std::filesystem::exists(out.File("record.bin")), written);
+        if (written) {
+            // Written, ejected and logged where the card is now, by its new volume.
+            EXPECT_EQ(record.drive.root, out.File(""));
+            EXPECT_EQ(record.drive.volumeId, "1A2B-3C4D");
+            EXPECT_EQ(record.drive.serial, "0x51");
+            EXPECT_EQ(ejected, std::vector<std::string>{out.File("")});
+            EXPECT_NE(CardLogRow(record).find("formatted FAT32"), std::string::npos);
+        } else {
+            EXPECT_EQ(ejected, c.ejectedOld ? std::vector<std::string>{card.root}
+                                            : std::vector<std::string>{});
+        }
+    }
 }
 
 }  // namespace ostra::test

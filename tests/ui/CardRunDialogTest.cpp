@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -8,11 +9,14 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "card/CardLog.h"
+#include "system/CardEject.h"
 #include "ui/CardRunDialog.h"
 #include "ui/UiFixture.h"
 
@@ -50,8 +54,8 @@ class CardRunTest : public UiTest {
         auto busy = [&run] {
             for (int i = 0; i < run.Rows().topLevelItemCount(); ++i) {
                 const QString state = run.Rows().topLevelItem(i)->text(3);
-                if (state.startsWith("writing") || state.startsWith("verifying") ||
-                    state.endsWith("ejecting")) {
+                if (state.startsWith("formatting") || state.startsWith("writing") ||
+                    state.startsWith("verifying") || state.endsWith("ejecting")) {
                     return true;
                 }
             }
@@ -136,6 +140,63 @@ TEST_F(CardRunTest, WritesEveryCardPutIn) {
     EXPECT_EQ(logged.rfind("\xEF\xBB\xBF" + CardLogHeader(), 0), 0U);
     EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 6);
     EXPECT_NE(logged.find(",CCCC-0003,2147483648," + c.File("") + ","), std::string::npos);
+    run->reject();
+}
+
+// "Format each card first": a card put in is formatted, then written where the system mounted
+// it again, in one row and one log row; the card come back is no card put in.
+TEST_F(CardRunTest, FormatsEachCardFirst) {
+    TempDir a, b;
+    std::atomic<std::uint32_t> serial{0};
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::vector<std::string> found;  // read once the card's thread has ended
+    findWholeCard = [&found](const std::string& root) {
+        found.push_back(root);
+        return WholeCard{"/dev/sdx", "REC", 2ULL << 30, 512};
+    };
+    formatWholeCard = [&](const WholeCard&, const FormatOptions& options, const FormatProgress&) {
+        serial = options.serial;
+        released.wait();
+        WholeCardFormatted done;
+        done.outcome.plan.kind = FileSystemKind::Fat32;
+        done.returned.mountPoint = WithoutSeparator(b.File(""));
+        return done;
+    };
+    Open();
+    ui::CardRunDialog* run = OpenRun();
+    ASSERT_NE(run, nullptr);
+    const std::string log = startup.File("cards.csv");
+    run->LogPath().setText(QString::fromStdString(log));
+    EXPECT_TRUE(run->FormatFirst().isEnabled());
+    EXPECT_FALSE(run->FormatFirst().accessibleName().isEmpty());
+    run->FormatFirst().setChecked(true);
+    run->StartStop().click();
+    ASSERT_TRUE(run->Running());
+    EXPECT_FALSE(run->FormatFirst().isEnabled());
+
+    drives = {CardAt(a, "AAAA-0001")};
+    run->LookForCards();
+    EXPECT_EQ(States(*run), std::vector<std::string>{a.File("") + " formatting"});
+    QElapsedTimer waited;
+    waited.start();
+    while (serial == 0 && waited.elapsed() < 20000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    // The system mounts the new volume before the card's write: the run knows it.
+    drives = {CardAt(b, VolumeIdText(serial))};
+    run->LookForCards();
+    EXPECT_EQ(run->Rows().topLevelItemCount(), 1);
+    release.set_value();
+    PutIn(*run, drives);
+
+    EXPECT_EQ(found, std::vector<std::string>{a.File("")});
+    EXPECT_EQ(States(*run), std::vector<std::string>{b.File("") + " done, ejected"});
+    EXPECT_EQ(run->Count().text(), "1 written, 0 failed");
+    EXPECT_TRUE(std::filesystem::exists(b.File("record.bin")));
+    EXPECT_FALSE(std::filesystem::exists(a.File("record.bin")));
+    EXPECT_EQ(ejected, std::vector<std::string>{b.File("")});
+    EXPECT_NE(Text(log).find("formatted FAT32"), std::string::npos);
     run->reject();
 }
 

@@ -122,6 +122,18 @@ class UiTest : public ::testing::Test {
         };
         services.startupDir = startupDir.empty() ? startup.File("") : startupDir;
         services.now = [this] { return now; };
+        // No test reaches a real card whole: a test that formats gives its own stand-ins.
+        services.findWholeCard =
+            findWholeCard ? findWholeCard : [](const std::string& card) -> WholeCard {
+            throw CardRefused(card + " is no card here");
+        };
+        services.formatWholeCard = formatWholeCard;
+        if (!services.formatWholeCard) {
+            services.formatWholeCard = [](const WholeCard& card, const FormatOptions&,
+                                          const FormatProgress&) -> WholeCardFormatted {
+                throw CardRefused(card.device + " is no card here");
+            };
+        }
         dialog = std::make_unique<ui::MainDialog>(services);
         return *dialog;
     }
@@ -158,6 +170,8 @@ class UiTest : public ::testing::Test {
     std::size_t shownWhenEjected = 0;  // how many messages the user had seen by then
     EjectOutcome ejectOutcome = EjectOutcome::Done();
     ClockFields now{2026, 12, 17, 10, 0, 0};  // the computer's clock, as the window reads it
+    std::function<WholeCard(const std::string&)> findWholeCard;  // empty: refuses every card
+    ui::WholeCardFormatter formatWholeCard;                      // empty: refuses every card
     std::unique_ptr<ui::MainDialog> dialog;
 };
 

@@ -1,0 +1,206 @@
+#include "ui/FormatDialog.h"
+
+#include <algorithm>
+#include <exception>
+#include <random>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include "card/FormatPlan.h"
+#include "system/RemovableDrives.h"
+
+namespace ostra::ui {
+
+namespace {
+
+QString Utf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The combo's entries, in FileSystemChoice's order.
+constexpr FileSystemChoice kChoices[] = {FileSystemChoice::Auto, FileSystemChoice::Fat32,
+                                         FileSystemChoice::Exfat};
+
+// "Automatic (FAT32)": what the SD rules give this card, so the user knows before choosing.
+QString AutomaticText(const WholeCard& card) {
+    try {
+        const FormatPlan plan = PlanFormat(card.bytes, card.sectorSize, FileSystemChoice::Auto);
+        return QStringLiteral("Automatic (%1)").arg(QLatin1String(FileSystemName(plan.kind)));
+    } catch (const FormatRefused&) {
+        // Format says why, when it is asked to.
+        return QStringLiteral("Automatic");
+    }
+}
+
+}  // namespace
+
+// What the format's thread leaves for the dialog's.
+struct FormatDialog::FormatEnd {
+    WholeCardFormatted formatted;
+    std::exception_ptr thrown;
+};
+
+FormatDialog::FormatDialog(WholeCard card, FormatDialogServices services, QWidget* parent)
+    : QDialog(parent), card_(std::move(card)), services_(std::move(services)) {
+    setWindowTitle(QStringLiteral("Format card"));
+    auto* layout = new QVBoxLayout(this);
+    cardText_ = new QLabel(
+        Utf8(CardName(card_) + " (" + SizeText(card_.bytes) + ", " + card_.device + ")"), this);
+    cardText_->setAccessibleName(QStringLiteral("Card: ") + cardText_->text());
+    layout->addWidget(cardText_);
+
+    auto* form = new QFormLayout;
+    label_ = new QLineEdit(Utf8(card_.label), this);
+    label_->setAccessibleName(QStringLiteral("Label"));
+    form->addRow(QStringLiteral("&Label:"), label_);
+    fileSystem_ = new QComboBox(this);
+    fileSystem_->addItems({AutomaticText(card_), QStringLiteral("FAT32"), QStringLiteral("exFAT")});
+    fileSystem_->setAccessibleName(QStringLiteral("File system"));
+    form->addRow(QStringLiteral("&File system:"), fileSystem_);
+    layout->addLayout(form);
+    erase_ = new QCheckBox(QStringLiteral("&Erase the whole card first (slow)"), this);
+    erase_->setAccessibleName(QStringLiteral("Erase the whole card first (slow)"));
+    layout->addWidget(erase_);
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 1000);
+    progress_->setAccessibleName(QStringLiteral("Erased"));
+    progress_->hide();
+    layout->addWidget(progress_);
+
+    auto* buttons = new QDialogButtonBox(this);
+    format_ = buttons->addButton(QStringLiteral("F&ormat"), QDialogButtonBox::ActionRole);
+    close_ = buttons->addButton(QDialogButtonBox::Close);
+    format_->setAccessibleName(QStringLiteral("Format"));
+    close_->setAccessibleName(QStringLiteral("Close"));
+    connect(format_, &QPushButton::clicked, this, &FormatDialog::OnFormat);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+FormatDialog::~FormatDialog() {
+    // A format cannot be cut off halfway; the dialog waits for it.
+    if (formatter_) {
+        formatter_->wait();
+    }
+}
+
+FormatOptions FormatDialog::Options() const {
+    FormatOptions options;
+    options.fileSystem = kChoices[std::clamp(fileSystem_->currentIndex(), 0, 2)];
+    options.label = label_->text().toStdString();
+    options.erase = erase_->isChecked();
+    // A fresh serial tells this card from every other, and from what was on it before.
+    std::random_device random;
+    options.serial = static_cast<std::uint32_t>(random());
+    const ClockFields now = services_.now();
+    options.stamp = {now.year, now.month, now.day, now.hour, now.minute, now.second};
+    return options;
+}
+
+void FormatDialog::SetControlsEnabled(bool enabled) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{label_, fileSystem_, erase_, format_, close_}) {
+        control->setEnabled(enabled);
+    }
+}
+
+void FormatDialog::OnFormat() {
+    if (Formatting()) {
+        return;
+    }
+    const FormatOptions options = Options();
+    // Refused before the question: nothing is asked that cannot be done.
+    try {
+        CheckCardFormat(card_, options);
+    } catch (const FormatRefused& refused) {
+        services_.dialogs->Show(std::string("The card cannot be formatted so: ") + refused.what());
+        return;
+    }
+    if (!services_.dialogs->AskYesNo(FormatQuestion(card_))) {
+        return;
+    }
+    SetControlsEnabled(false);
+    auto end = std::make_shared<FormatEnd>();
+    FormatProgress progress;
+    progress.erased = [this](std::uint64_t done, std::uint64_t total) {
+        QMetaObject::invokeMethod(
+            this, [this, done, total] { ShowErased(done, total); }, Qt::QueuedConnection);
+    };
+    formatter_.reset(
+        QThread::create([end, progress, options, card = card_, format = services_.format] {
+            try {
+                end->formatted = format(card, options, progress);
+            } catch (...) {
+                end->thrown = std::current_exception();
+            }
+        }));
+    connect(
+        formatter_.get(), &QThread::finished, this, [this, end] { FormatEnded(*end); },
+        Qt::QueuedConnection);
+    formatter_->start();
+}
+
+void FormatDialog::ShowErased(std::uint64_t done, std::uint64_t total) {
+    if (!Formatting() || total == 0) {
+        return;
+    }
+    progress_->show();
+    progress_->setValue(static_cast<int>(std::min(done, total) * 1000 / total));
+}
+
+void FormatDialog::FormatEnded(const FormatEnd& end) {
+    formatter_->wait();
+    formatter_.reset();
+    progress_->hide();
+    const std::string name = CardName(card_);
+    bool ok = false;
+    try {
+        if (end.thrown) {
+            std::rethrow_exception(end.thrown);
+        }
+        ok = true;
+    } catch (const std::exception& failure) {
+        // CardRefused, FormatRefused and IoError each say why, naming what they must.
+        services_.dialogs->Show(name + " was not formatted: " + failure.what());
+    }
+    if (ok) {
+        std::string text =
+            name + " was formatted as " + FileSystemName(end.formatted.outcome.plan.kind) + ".";
+        // The notes go on lines of their own, each a sentence.
+        for (std::string note : end.formatted.returned.notes) {
+            if (!note.empty() && note[0] >= 'a' && note[0] <= 'z') {
+                note[0] = static_cast<char>(note[0] - 'a' + 'A');
+            }
+            text += "\n" + note + (note.empty() || note.back() == '.' ? "" : ".");
+        }
+        services_.dialogs->Show(text);
+    }
+    SetControlsEnabled(true);
+    if (ok) {
+        emit formatted(Utf8(end.formatted.returned.mountPoint));
+    }
+    if (closeWhenDone_) {
+        QDialog::done(QDialog::Rejected);
+    }
+}
+
+// Escape, Close and the window's close button alike: during a format the dialog closes once
+// it has ended.
+void FormatDialog::done(int result) {
+    if (Formatting()) {
+        closeWhenDone_ = true;
+        return;
+    }
+    QDialog::done(result);
+}
+
+}  // namespace ostra::ui
