@@ -72,6 +72,13 @@ std::filesystem::path DiskOfNode(const std::filesystem::path& node) {
     return std::filesystem::exists(node / "partition", ec) ? node.parent_path() : node;
 }
 
+std::string SysfsValue(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
 bool IsSystemMount(const std::string& mountPoint) {
     static const std::set<std::string> kSystem = {"/", "/usr", "/var", "/home", "/boot"};
     return kSystem.count(mountPoint) != 0 || mountPoint.rfind("/boot/", 0) == 0;

@@ -35,6 +35,9 @@ std::optional<std::filesystem::path> BlockDeviceNode(const std::string& sysfsRoo
 // above a partition, node itself for a disk.
 std::filesystem::path DiskOfNode(const std::filesystem::path& node);
 
+// The value a sysfs attribute file holds (its first line); empty when it cannot be read.
+std::string SysfsValue(const std::filesystem::path& file);
+
 // The system's own mounts (/, /usr, /var, /home, /boot and below it), which no card may hold.
 bool IsSystemMount(const std::string& mountPoint);
 

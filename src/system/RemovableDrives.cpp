@@ -15,7 +15,6 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -29,13 +28,6 @@ namespace ostra {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadSmallFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::string text;
-    std::getline(in, text);
-    return text;
-}
 
 // udev escapes a label's unsafe bytes as \xHH in its link name.
 std::string UnescapeUdev(const std::string& name) {
@@ -70,8 +62,7 @@ std::string LinkNameOf(const fs::path& linkDir, const std::string& node) {
 // An SD card tells its serial number to a reader on the SD bus; a USB reader tells only its own.
 std::string SdCardSerial(const fs::path& node) {
     const fs::path device = DiskOfNode(node) / "device";
-    return ReadSmallFile(device / "type") == "SD" ? ReadSmallFile(device / "serial")
-                                                  : std::string();
+    return SysfsValue(device / "type") == "SD" ? SysfsValue(device / "serial") : std::string();
 }
 
 }  // namespace
@@ -86,9 +77,9 @@ bool IsRemovableBlockDevice(const std::string& sysfsRoot, const std::string& dev
     const std::string name = disk.filename().string();
     if (name.rfind("mmcblk", 0) == 0) {
         // SD cards say "SD"; eMMC (and its boot partitions) say "MMC".
-        return ReadSmallFile(disk / "device" / "type") == "SD";
+        return SysfsValue(disk / "device" / "type") == "SD";
     }
-    if (ReadSmallFile(disk / "removable") == "1") {
+    if (SysfsValue(disk / "removable") == "1") {
         return true;
     }
     return diskPath.find("/usb") != std::string::npos;
@@ -113,7 +104,7 @@ std::vector<Drive> FindRemovableDrives(const std::string& sysfsRoot,
             drive.volumeId = LinkNameOf(fs::path(diskLinksDir) / "by-uuid", name);
             drive.serial = SdCardSerial(*node);
             // sysfs gives every block device's size in 512-byte units, whatever its sectors.
-            const std::string sectors = ReadSmallFile(*node / "size");
+            const std::string sectors = SysfsValue(*node / "size");
             if (!sectors.empty() && std::all_of(sectors.begin(), sectors.end(), ::isdigit)) {
                 drive.bytes = std::stoull(sectors) * 512U;
             }

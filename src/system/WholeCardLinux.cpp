@@ -50,13 +50,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string FirstLine(const fs::path& path) {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
 std::string NumberOf(dev_t device) {
     return std::to_string(major(device)) + ":" + std::to_string(minor(device));
 }
@@ -445,8 +438,8 @@ WholeCard FindWholeCard(const std::string& card) {
         bus.TextProperty(udisks::BlockObject(partition), udisks::kBlock, "IdLabel", whole.label);
     }
     // sysfs counts every disk's size in 512-byte units, whatever its sectors.
-    const std::string sectors = FirstLine(disk->node / "size");
-    const std::string logical = FirstLine(disk->node / "queue" / "logical_block_size");
+    const std::string sectors = SysfsValue(disk->node / "size");
+    const std::string logical = SysfsValue(disk->node / "queue" / "logical_block_size");
     whole.bytes = std::strtoull(sectors.c_str(), nullptr, 10) * 512U;
     whole.sectorSize = static_cast<std::uint32_t>(std::strtoul(logical.c_str(), nullptr, 10));
     if (whole.bytes == 0 || whole.sectorSize == 0) {
