@@ -36,8 +36,14 @@ wineserver -w || true
 cmake --preset windows "${gui[@]}"
 cmake --build --preset windows -j "$(nproc)"
 # Inside one Xvfb display, so that every wine process, and the desktop they share, has one: the
-# system menu test needs real windows.
-"${xvfb[@]}" ctest --preset windows -j "$(nproc)"
+# system menu test needs real windows. One wineserver serves every test, started first and kept
+# until the last has ended: no test starts while a server is coming up or going away.
+# The desktop is started first, holding no test's output: a system process started by a test
+# would keep that test's output open, and the test running, for as long as the server lives.
+"${xvfb[@]}" sh -c 'wineserver -p &&
+    wine rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 &&
+    ctest --preset windows -j "$1"; status=$?
+    wineserver -k; wineserver -w; exit $status' ctest "$(nproc)"
 
 linux_card=build/default/src/ostra-card
 if [ -x "$linux_card" ]; then
