@@ -92,7 +92,7 @@ class Prober {
   private:
     void Probe(ProbeReport& report) {
         const std::vector<std::uint64_t> places = RulerPlaces();
-        total_ = 3 * places.size() + 4 * 3 * kPlacesPerRound + places.size();
+        total_ = 3 * places.size();
         PlanCacheFill();
         const std::vector<Look> looks = Try(places);
 
@@ -119,6 +119,9 @@ class Prober {
     // Between the last place that stores (good) and the first that does not (bad), a round of
     // places at a time, down to the sector.
     void Narrow(ProbeReport& report, std::uint64_t good, std::uint64_t bad, Look badLook) {
+        for (std::uint64_t left = (bad - good) / sector_; left > 1; left /= kPlacesPerRound + 1) {
+            total_ += 3 * kPlacesPerRound;
+        }
         while (bad - good > sector_) {
             const std::uint64_t span = bad - good;
             const std::uint64_t step =
@@ -150,7 +153,10 @@ class Prober {
         const std::uint64_t base = std::min(at, from);
         std::uint64_t units = (std::max(at, from) - base) / sector_;
         std::uint64_t kept = 0;  // a factor that had to stay: its other copies must too
-        for (const std::uint64_t factor : PrimeFactors(units)) {
+        const std::vector<std::uint64_t> factors = PrimeFactors(units);
+        total_ += factors.size();
+        for (const std::uint64_t factor : factors) {
+            Advance();
             if (factor != kept && Wraps(base, units / factor * sector_)) {
                 units /= factor;
             } else {
@@ -372,6 +378,34 @@ ProbeReport ProbeCard(BlockDevice& device, const ProbeOptions& options,
         progress.advanced(1, 1);
     }
     return report;
+}
+
+const char* VerdictName(ProbeVerdict verdict) {
+    switch (verdict) {
+        case ProbeVerdict::Genuine:
+            return "genuine";
+        case ProbeVerdict::Counterfeit:
+            return "counterfeit";
+        case ProbeVerdict::Damaged:
+            return "damaged";
+        case ProbeVerdict::Stopped:
+            break;
+    }
+    return "stopped";
+}
+
+const char* FailureName(CardFailure failure) {
+    switch (failure) {
+        case CardFailure::None:
+            return "";
+        case CardFailure::Wraps:
+            return "wraps";
+        case CardFailure::Lost:
+            return "lost";
+        case CardFailure::IoError:
+            break;
+    }
+    return "io-error";
 }
 
 }  // namespace ostra

@@ -58,6 +58,12 @@ struct ProbeReport {
     std::vector<std::uint64_t> notRestored;
 };
 
+// "genuine", "counterfeit", "damaged", "stopped": the words of the command line's JSON and
+// the card log.
+const char* VerdictName(ProbeVerdict verdict);
+// "wraps", "lost", "io-error"; "" for None.
+const char* FailureName(CardFailure failure);
+
 // What the card does wrong is in the report, never raised. The device must be opened past
 // every cache and alone.
 ProbeReport ProbeCard(BlockDevice& device, const ProbeOptions& options,

@@ -17,12 +17,24 @@ namespace ostra {
 // usual permission; Windows locks and dismounts its volumes and opens the disk, which takes an
 // administrator.
 
+// What a card is reached whole for; every refusal says what was not done.
+enum class CardTask { Format, Check };
+
+// " is not formatted: ", " is not checked: ".
+inline std::string NotDone(CardTask task) {
+    return task == CardTask::Check ? " is not checked: " : " is not formatted: ";
+}
+
 struct WholeCard {
     // The whole disk as the system names it: "/dev/sdb", "\\.\PhysicalDrive2".
     std::string device;
     std::string label;  // its volume's label; empty when it has none
     std::uint64_t bytes = 0;
     std::uint32_t sectorSize = 0;
+    // Its volume's id as the disk service shows it, by which the volume is mounted again
+    // after a check; empty when it has none (and on Windows, which mounts it by itself).
+    std::string volumeId;
+    CardTask task = CardTask::Format;
 };
 
 // Why a card may not be reached whole, for the user: not a card the drive list would offer, a
@@ -35,7 +47,7 @@ class CardRefused : public std::runtime_error {
 
 // The card behind what the user named: the folder (or drive root) a card is mounted at, or its
 // device or one of its partitions. CardRefused says why it is no card to format.
-WholeCard FindWholeCard(const std::string& card);
+WholeCard FindWholeCard(const std::string& card, CardTask task = CardTask::Format);
 
 // What became of the card once it was given back to the system.
 struct CardReturned {

@@ -324,6 +324,9 @@ class LinuxOpenedCard : public OpenedCard {
             returned.notes.push_back("the system was not asked to read the card's new layout: " +
                                      bus.LastFailure().reason);
         }
+        if (volumeId.empty()) {
+            return returned;  // nothing to mount
+        }
         const std::string volume = NewVolume(bus, volumeId);
         if (volume.empty()) {
             returned.notes.push_back(
@@ -346,7 +349,10 @@ class LinuxOpenedCard : public OpenedCard {
         const auto deadline = std::chrono::steady_clock::now() + kNewVolumeWait;
         for (;;) {
             if (const std::optional<SysfsDisk> disk = WholeDiskOf("/sys", diskNumber_)) {
-                for (const std::string& partition : disk->partitions) {
+                // A card may also hold its file system without a partition table.
+                std::vector<std::string> blocks{disk->name};
+                blocks.insert(blocks.end(), disk->partitions.begin(), disk->partitions.end());
+                for (const std::string& partition : blocks) {
                     std::string id;
                     if (bus.TextProperty(udisks::BlockObject(partition), udisks::kBlock, "IdUUID",
                                          id) &&
@@ -373,9 +379,9 @@ constexpr const char* kNothingMounted[] = {
     "org.freedesktop.UDisks2.Error.NotMounted", "org.freedesktop.DBus.Error.UnknownMethod",
     "org.freedesktop.DBus.Error.UnknownInterface", "org.freedesktop.DBus.Error.UnknownObject"};
 
-std::string UnmountRefusal(const std::string& device, const std::string& where,
+std::string UnmountRefusal(const WholeCard& card, const std::string& where,
                            const EjectOutcome& outcome) {
-    const std::string head = device + " is not formatted: " + where;
+    const std::string head = card.device + NotDone(card.task) + where;
     switch (outcome.cause) {
         case EjectFailure::Busy: {
             const std::vector<std::string> users = ProcessesUsing(where, "/proc");
@@ -393,7 +399,7 @@ std::string UnmountRefusal(const std::string& device, const std::string& where,
 
 }  // namespace
 
-WholeCard FindWholeCard(const std::string& card) {
+WholeCard FindWholeCard(const std::string& card, CardTask task) {
     const std::string number = CardDeviceNumber(card, kMountTable);
     if (number.empty()) {
         throw CardRefused(card + " is neither a card's device nor the folder a card is mounted at");
@@ -403,47 +409,52 @@ WholeCard FindWholeCard(const std::string& card) {
         throw CardRefused(card + ": the system shows no disk behind it");
     }
     WholeCard whole;
+    whole.task = task;
     whole.device = "/dev/" + disk->name;
     const std::string named = card + (card == whole.device ? "" : " (" + whole.device + ")");
     const std::string why = WhyNoCardToFormat("/sys", kMountTable, "/proc/swaps", number);
     if (!why.empty()) {
-        throw CardRefused(named + " is not formatted: " + why);
+        throw CardRefused(named + NotDone(task) + why);
     }
     udisks::Bus bus;
     if (!bus.Open()) {
-        throw CardRefused(named + " is not formatted: " + bus.OpenFailure().reason);
+        throw CardRefused(named + NotDone(task) + bus.OpenFailure().reason);
     }
     const std::string object = udisks::BlockObject(disk->name);
     bool systemDisk = true;
     bool readOnly = true;
     if (!bus.BoolProperty(object, udisks::kBlock, "HintSystem", systemDisk) ||
         !bus.BoolProperty(object, udisks::kBlock, "ReadOnly", readOnly)) {
-        throw CardRefused(named + " is not formatted: the disk service does not answer for it (" +
+        throw CardRefused(named + NotDone(task) + "the disk service does not answer for it (" +
                           bus.LastFailure().reason + ")");
     }
     if (systemDisk) {
-        throw CardRefused(named +
-                          " is not formatted: the system counts it as one of its own disks");
+        throw CardRefused(named + NotDone(task) + "the system counts it as one of its own disks");
     }
     if (readOnly) {
-        throw CardRefused(named +
-                          " is not formatted: the card is read-only (is its "
+        throw CardRefused(named + NotDone(task) +
+                          "the card is read-only (is its "
                           "write-protect switch on?)");
     }
-    bus.TextProperty(object, udisks::kBlock, "IdLabel", whole.label);
-    for (const std::string& partition : disk->partitions) {
-        if (!whole.label.empty()) {
-            break;
+    // The disk's own, else its first partition's that has one.
+    const auto firstText = [&](const char* property, std::string& text) {
+        bus.TextProperty(object, udisks::kBlock, property, text);
+        for (const std::string& partition : disk->partitions) {
+            if (!text.empty()) {
+                break;
+            }
+            bus.TextProperty(udisks::BlockObject(partition), udisks::kBlock, property, text);
         }
-        bus.TextProperty(udisks::BlockObject(partition), udisks::kBlock, "IdLabel", whole.label);
-    }
+    };
+    firstText("IdLabel", whole.label);
+    firstText("IdUUID", whole.volumeId);
     // sysfs counts every disk's size in 512-byte units, whatever its sectors.
     const std::string sectors = SysfsValue(disk->node / "size");
     const std::string logical = SysfsValue(disk->node / "queue" / "logical_block_size");
     whole.bytes = std::strtoull(sectors.c_str(), nullptr, 10) * 512U;
     whole.sectorSize = static_cast<std::uint32_t>(std::strtoul(logical.c_str(), nullptr, 10));
     if (whole.bytes == 0 || whole.sectorSize == 0) {
-        throw CardRefused(named + " is not formatted: the card is empty or gone (no size)");
+        throw CardRefused(named + NotDone(task) + "the card is empty or gone (no size)");
     }
     return whole;
 }
@@ -451,10 +462,10 @@ WholeCard FindWholeCard(const std::string& card) {
 std::unique_ptr<OpenedCard> OpenWholeCard(const WholeCard& card) {
     struct stat info {};
     if (::stat(card.device.c_str(), &info) != 0) {
-        throw CardRefused(card.device + " is not formatted: " + CardTrouble(errno));
+        throw CardRefused(card.device + NotDone(card.task) + CardTrouble(errno));
     }
     if (!S_ISBLK(info.st_mode)) {
-        throw CardRefused(card.device + " is not formatted: it is no longer a disk");
+        throw CardRefused(card.device + NotDone(card.task) + "it is no longer a disk");
     }
     const std::string number = NumberOf(info.st_rdev);
     const std::optional<SysfsDisk> disk = WholeDiskOf("/sys", number);
@@ -463,7 +474,7 @@ std::unique_ptr<OpenedCard> OpenWholeCard(const WholeCard& card) {
     }
     udisks::Bus bus;
     if (!bus.Open()) {
-        throw CardRefused(card.device + " is not formatted: " + bus.OpenFailure().reason);
+        throw CardRefused(card.device + NotDone(card.task) + bus.OpenFailure().reason);
     }
 
     // Every file system of the card unmounted, as the desktop's unmount does it: each of its
@@ -492,7 +503,7 @@ std::unique_ptr<OpenedCard> OpenWholeCard(const WholeCard& card) {
                 for (const MountOnDisk& visible : seen) {
                     where = visible.name == name ? visible.mountPoint : where;
                 }
-                throw CardRefused(UnmountRefusal(card.device, where, outcome));
+                throw CardRefused(UnmountRefusal(card, where, outcome));
             }
         }
     }
@@ -501,13 +512,13 @@ std::unique_ptr<OpenedCard> OpenWholeCard(const WholeCard& card) {
     if (!bus.OpenDevice(udisks::BlockObject(disk->name), "rw", O_EXCL | O_DIRECT, fd)) {
         const udisks::Failure failure = bus.LastFailure();
         if (failure.cause == EjectFailure::NotAllowed) {
-            throw CardRefused(card.device +
-                              " is not formatted: you may not write the card "
+            throw CardRefused(card.device + NotDone(card.task) +
+                              "you may not write the card "
                               "here (the system says: " +
                               failure.reason + ")");
         }
         const int error = ErrorNamedIn(failure.reason);
-        throw CardRefused(card.device + " is not formatted: " +
+        throw CardRefused(card.device + NotDone(card.task) +
                           (error != 0
                                ? CardTrouble(error) + " (the system says: " + failure.reason + ")"
                                : failure.reason));
@@ -517,12 +528,12 @@ std::unique_ptr<OpenedCard> OpenWholeCard(const WholeCard& card) {
     if (::ioctl(fd, BLKGETSIZE64, &bytes) != 0 || ::ioctl(fd, BLKSSZGET, &sectorSize) != 0) {
         const int error = errno;
         ::close(fd);
-        throw CardRefused(card.device + " is not formatted: " + CardTrouble(error));
+        throw CardRefused(card.device + NotDone(card.task) + CardTrouble(error));
     }
     if (bytes != card.bytes || static_cast<std::uint32_t>(sectorSize) != card.sectorSize) {
         ::close(fd);
-        throw CardRefused(card.device +
-                          " is not formatted: the card in the reader is no longer the one that "
+        throw CardRefused(card.device + NotDone(card.task) +
+                          "the card in the reader is no longer the one that "
                           "was asked about (its size changed)");
     }
     return std::make_unique<LinuxOpenedCard>(

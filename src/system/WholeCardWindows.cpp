@@ -210,14 +210,14 @@ char DriveLetterOf(const std::string& card) {
 
 }  // namespace
 
-WholeCard FindWholeCard(const std::string& card) {
+WholeCard FindWholeCard(const std::string& card, CardTask task) {
     const std::string prefix = "\\\\.\\PhysicalDrive";
     DWORD number = kNoDisk;
     const char letter = DriveLetterOf(card);
     if (letter != 0) {
         const std::wstring root = WidePath(std::string(1, letter) + ":\\");
         if (letter < 'D' || GetDriveTypeW(root.c_str()) != DRIVE_REMOVABLE) {
-            throw CardRefused(card + " is not formatted: it is not a removable drive");
+            throw CardRefused(card + NotDone(task) + "it is not a removable drive");
         }
         number = DiskNumberOf("\\\\.\\" + std::string(1, letter) + ":");
     } else if (card.rfind(prefix, 0) == 0 && card.size() > prefix.size() &&
@@ -230,28 +230,29 @@ WholeCard FindWholeCard(const std::string& card) {
         throw CardRefused(card + ": Windows shows no single disk behind it");
     }
     WholeCard whole;
+    whole.task = task;
     whole.device = DiskPath(number);
     const std::string named = card + (card == whole.device ? "" : " (" + whole.device + ")");
     const Handle disk = OpenDevice(whole.device, 0);
     if (!disk.Valid()) {
-        throw CardRefused(named + " is not formatted: " + CardTrouble(GetLastError()));
+        throw CardRefused(named + NotDone(task) + CardTrouble(GetLastError()));
     }
     if (!IsCardDisk(disk)) {
-        throw CardRefused(named +
-                          " is not formatted: it is not a card or stick (only removable "
-                          "disks and those on a USB or SD bus are formatted)");
+        throw CardRefused(named + NotDone(task) +
+                          "it is not a card or stick (only removable "
+                          "disks and those on a USB or SD bus are taken for cards)");
     }
     const std::vector<char> letters = LettersOn(number);
     const char system = SystemLetter();
     if (std::find(letters.begin(), letters.end(), system) != letters.end()) {
-        throw CardRefused(named + " is not formatted: it holds the system's drive " +
+        throw CardRefused(named + NotDone(task) + "it holds the system's drive " +
                           std::string(1, system) + ":");
     }
     DISK_GEOMETRY_EX geometry{};
     DWORD bytes = 0;
     if (!DeviceIoControl(disk.Get(), IOCTL_DISK_GET_DRIVE_GEOMETRY_EX, nullptr, 0, &geometry,
                          sizeof geometry, &bytes, nullptr)) {
-        throw CardRefused(named + " is not formatted: " + CardTrouble(GetLastError()));
+        throw CardRefused(named + NotDone(task) + CardTrouble(GetLastError()));
     }
     whole.bytes = static_cast<std::uint64_t>(geometry.DiskSize.QuadPart);
     whole.sectorSize = geometry.Geometry.BytesPerSector;
@@ -275,19 +276,19 @@ std::unique_ptr<OpenedCard> OpenWholeCard(const WholeCard& card) {
         Handle handle = OpenDevice(volume, GENERIC_READ | GENERIC_WRITE);
         DWORD bytes = 0;
         if (!handle.Valid()) {
-            throw CardRefused(card.device + " is not formatted: " + std::string(1, letter) + ": " +
+            throw CardRefused(card.device + NotDone(card.task) + std::string(1, letter) + ": " +
                               CardTrouble(GetLastError()));
         }
         if (!DeviceIoControl(handle.Get(), FSCTL_LOCK_VOLUME, nullptr, 0, nullptr, 0, &bytes,
                              nullptr)) {
-            throw CardRefused(card.device + " is not formatted: " + std::string(1, letter) +
+            throw CardRefused(card.device + NotDone(card.task) + std::string(1, letter) +
                               ": is in use by another program; close what uses the card, then "
                               "try again (" +
                               SystemMessage(GetLastError()) + ")");
         }
         if (!DeviceIoControl(handle.Get(), FSCTL_DISMOUNT_VOLUME, nullptr, 0, nullptr, 0, &bytes,
                              nullptr)) {
-            throw CardRefused(card.device + " is not formatted: " + std::string(1, letter) +
+            throw CardRefused(card.device + NotDone(card.task) + std::string(1, letter) +
                               ": could not be dismounted: " + CardTrouble(GetLastError()));
         }
         volumes.push_back(std::move(handle));
@@ -295,7 +296,7 @@ std::unique_ptr<OpenedCard> OpenWholeCard(const WholeCard& card) {
     Handle disk = OpenDevice(card.device, GENERIC_READ | GENERIC_WRITE,
                              FILE_FLAG_NO_BUFFERING | FILE_FLAG_WRITE_THROUGH);
     if (!disk.Valid()) {
-        throw CardRefused(card.device + " is not formatted: " + CardTrouble(GetLastError()));
+        throw CardRefused(card.device + NotDone(card.task) + CardTrouble(GetLastError()));
     }
     GET_LENGTH_INFORMATION length{};
     DISK_GEOMETRY_EX geometry{};
@@ -304,12 +305,12 @@ std::unique_ptr<OpenedCard> OpenWholeCard(const WholeCard& card) {
                          &bytes, nullptr) ||
         !DeviceIoControl(disk.Get(), IOCTL_DISK_GET_DRIVE_GEOMETRY_EX, nullptr, 0, &geometry,
                          sizeof geometry, &bytes, nullptr)) {
-        throw CardRefused(card.device + " is not formatted: " + CardTrouble(GetLastError()));
+        throw CardRefused(card.device + NotDone(card.task) + CardTrouble(GetLastError()));
     }
     const auto size = static_cast<std::uint64_t>(length.Length.QuadPart);
     if (size != card.bytes || geometry.Geometry.BytesPerSector != card.sectorSize) {
-        throw CardRefused(card.device +
-                          " is not formatted: the card in the reader is no longer the one that "
+        throw CardRefused(card.device + NotDone(card.task) +
+                          "the card in the reader is no longer the one that "
                           "was asked about (its size changed)");
     }
     return std::make_unique<WindowsOpenedCard>(

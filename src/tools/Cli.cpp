@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "Version.h"
+#include "tools/CheckCommand.h"
 #include "tools/Command.h"
 #include "tools/ExportCommand.h"
 #include "tools/FormatCommand.h"
@@ -31,6 +32,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     commands.push_back(std::make_unique<ExportCommand>());
     commands.push_back(std::make_unique<ProvisionCommand>());
     commands.push_back(std::make_unique<FormatCommand>());
+    commands.push_back(std::make_unique<CheckCommand>());
     if (args.empty()) {
         err << "ostra-card: no command given (see ostra-card --help)\n";
         return kExitUsage;

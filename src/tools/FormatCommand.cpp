@@ -20,6 +20,7 @@
 #include "system/RemovableDrives.h"
 #include "system/WholeCard.h"
 #include "tools/ProfileSource.h"
+#include "tools/ProgressLine.h"
 
 namespace ostra::cli {
 
@@ -54,36 +55,6 @@ FormatOptions OptionsFor(const FormatArguments& a) {
     options.stamp = {now.year, now.month, now.day, now.hour, now.minute, now.second};
     return options;
 }
-
-// The erase's progress on err: one line rewritten on a terminal, a line every tenth elsewhere.
-class EraseProgress {
-  public:
-    EraseProgress(std::ostream& err, std::string name) : err_(err), name_(std::move(name)) {}
-    ~EraseProgress() {
-        if (terminal_ && shown_ >= 0) {
-            err_ << "\n" << std::flush;
-        }
-    }
-    EraseProgress(const EraseProgress&) = delete;
-    EraseProgress& operator=(const EraseProgress&) = delete;
-
-    void Show(std::uint64_t done, std::uint64_t total) {
-        const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
-        const int step = terminal_ ? 1 : 10;
-        if (percent / step == shown_ / step && shown_ >= 0) {
-            return;
-        }
-        shown_ = percent;
-        err_ << (terminal_ ? "\r" : "") << "erasing " << name_ << ": " << percent << "% of "
-             << SizeText(total) << (terminal_ ? "" : "\n") << std::flush;
-    }
-
-  private:
-    std::ostream& err_;
-    std::string name_;
-    bool terminal_ = ErrorIsTerminal();
-    int shown_ = -1;
-};
 
 std::string Describe(const FormatOutcome& outcome, const FormatOptions& options) {
     std::string text = FileSystemName(outcome.plan.kind);
@@ -126,9 +97,11 @@ Asked Confirm(const FormatArguments& a, const AskUser& ask, const WholeCard& car
 template <typename Format>
 auto RunFormat(std::ostream& err, const std::string& name, const Format& format) {
     StopOnInterrupt();
-    EraseProgress progress(err, name);
+    ProgressLine progress(err, "erasing " + name);
     FormatProgress hooks;
-    hooks.erased = [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); };
+    hooks.erased = [&](std::uint64_t done, std::uint64_t total) {
+        progress.Show(done, total, "of " + SizeText(total));
+    };
     hooks.stop = [] { return StopSignal() != 0; };
     return format(hooks);
 }

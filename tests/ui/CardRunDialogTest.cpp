@@ -153,7 +153,7 @@ TEST_F(CardRunTest, FormatsEachCardFirst) {
     std::vector<std::string> found;  // read once the card's thread has ended
     findWholeCard = [&found](const std::string& root) {
         found.push_back(root);
-        return WholeCard{"/dev/sdx", "REC", 2ULL << 30, 512};
+        return WholeCard{"/dev/sdx", "REC", 2ULL << 30, 512, "", CardTask::Format};
     };
     formatWholeCard = [&](const WholeCard&, const FormatOptions& options, const FormatProgress&) {
         serial = options.serial;

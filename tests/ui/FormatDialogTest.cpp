@@ -24,7 +24,7 @@ namespace {
 using namespace main_dialog;
 
 // A 32 GB card, which the SD rules give FAT32.
-const WholeCard kCard{"/dev/sdx", "REC", 31'914'983'424ULL, 512};
+const WholeCard kCard{"/dev/sdx", "REC", 31'914'983'424ULL, 512, "", CardTask::Format};
 
 }  // namespace
 

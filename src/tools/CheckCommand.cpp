@@ -1,0 +1,136 @@
+#include "tools/CheckCommand.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <random>
+
+#include "card/CardProbe.h"
+#include "card/WholeCardCheck.h"
+#include "system/ImageFileDevice.h"
+#include "system/Interruption.h"
+#include "system/IoError.h"
+#include "system/NativePath.h"
+#include "system/WholeCard.h"
+#include "tools/ProgressLine.h"
+
+namespace ostra::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+ProbeOptions FreshOptions() {
+    ProbeOptions options;
+    // A fresh run number: tags an earlier check left on the card are not this one's.
+    std::random_device random;
+    options.run = std::uint64_t{random()} << 32 | random();
+    return options;
+}
+
+// Ctrl-C stops the probe, which still puts back what it wrote; a second one ends the program.
+template <typename Probe>
+auto RunProbe(std::ostream& err, const std::string& name, const Probe& probe) {
+    StopOnInterrupt();
+    ProgressLine progress(err, "checking " + name);
+    ProbeProgress hooks;
+    hooks.advanced = [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); };
+    hooks.stop = [] { return StopSignal() != 0; };
+    return probe(hooks);
+}
+
+int Report(const std::string& device, const ProbeReport& report, double seconds, bool json,
+           std::ostream& out) {
+    if (json) {
+        Json j;
+        j["card"] = device;
+        j["verdict"] = VerdictName(report.verdict);
+        j["announcedBytes"] = report.announcedBytes;
+        j["usableBytes"] = report.usableBytes;
+        j["firstBadOffset"] = report.firstBadOffset ? Json(*report.firstBadOffset) : Json();
+        j["failure"] =
+            report.failure == CardFailure::None ? Json() : Json(FailureName(report.failure));
+        j["error"] = report.errorText.empty() ? Json() : Json(report.errorText);
+        j["notRestored"] = report.notRestored;
+        j["seconds"] = seconds;
+        j["message"] = ProbeVerdictText(report);
+        out << j.dump(2) << "\n";
+    } else {
+        char took[32];
+        std::snprintf(took, sizeof took, "%.1f", seconds);
+        out << device << ": " << VerdictName(report.verdict) << " (checked in " << took << " s)\n"
+            << ProbeVerdictText(report) << "\n";
+    }
+    return report.verdict == ProbeVerdict::Genuine ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+CheckArguments ParseCheckArguments(const std::vector<std::string>& args) {
+    CheckArguments a;
+    for (const std::string& arg : args) {
+        if (arg == "--json") {
+            a.json = true;
+        } else if (arg.rfind('-', 0) == 0 && arg != "-") {
+            throw UsageError{"check: unknown option " + arg};
+        } else if (a.card.empty() && !arg.empty()) {
+            a.card = arg;
+        } else {
+            throw UsageError{"check: one card only, not also " + arg};
+        }
+    }
+    if (a.card.empty()) {
+        throw UsageError{"check: which card? Name its device or the folder it is mounted at"};
+    }
+    return a;
+}
+
+const char* CheckCommand::Usage() const {
+    return "check CARD [--json]\n"
+           "                        check that a card stores what it claims: tags written\n"
+           "                        over the whole card are read back (seconds), and every\n"
+           "                        byte is put back as it was; CARD is the card's device or\n"
+           "                        the folder it is mounted at, or an image file; exit 0\n"
+           "                        genuine, 1 counterfeit, damaged or not checked";
+}
+
+int CheckCommand::Execute(const std::vector<std::string>& args, std::ostream& out,
+                          std::ostream& err) {
+    const CheckArguments a = ParseCheckArguments(args);
+    const ProbeOptions options = FreshOptions();
+    const auto started = std::chrono::steady_clock::now();
+    const auto seconds = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+    try {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(FsPath(a.card), ec)) {
+            const std::unique_ptr<BlockDevice> image = OpenImageFileDevice(a.card);
+            const ProbeReport report = RunProbe(err, image->Name(), [&](const ProbeProgress& p) {
+                return ProbeCard(*image, options, p);
+            });
+            return Report(a.card, report, seconds(), a.json, out);
+        }
+        const WholeCard card = FindWholeCard(a.card, CardTask::Check);
+        const WholeCardProbed done = RunProbe(err, card.device, [&](const ProbeProgress& p) {
+            return ProbeWholeCard(card, options, p);
+        });
+        const int status = Report(card.device, done.report, seconds(), a.json, out);
+        if (!done.returned.mountPoint.empty() && !a.json) {
+            out << "mounted at " << done.returned.mountPoint << "\n";
+        }
+        for (const std::string& note : done.returned.notes) {
+            err << "ostra-card: note: " << note << "\n";
+        }
+        return status;
+    } catch (const CardRefused& refused) {
+        err << "ostra-card: " << refused.what() << "\n";
+    } catch (const IoError& error) {
+        err << "ostra-card: " << a.card << NotDone(CardTask::Check) << error.what() << "\n";
+    }
+    return kExitFailed;
+}
+
+}  // namespace ostra::cli

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/Command.h"
+
+namespace ostra::cli {
+
+// What ostra-card check was asked to do.
+struct CheckArguments {
+    std::string card;  // a card's device or mount point, or an image file
+    bool json = false;
+};
+
+// The arguments after "check"; UsageError when they say no one thing.
+CheckArguments ParseCheckArguments(const std::vector<std::string>& args);
+
+// ostra-card check: is the card what it claims? The quick probe over the whole card, which
+// leaves every byte as it was.
+class CheckCommand : public Command {
+  public:
+    const char* Name() const override { return "check"; }
+    const char* Usage() const override;
+    int Execute(const std::vector<std::string>& args, std::ostream& out,
+                std::ostream& err) override;
+};
+
+}  // namespace ostra::cli
