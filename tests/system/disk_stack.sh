@@ -431,6 +431,9 @@ mount_card() {
 # start_mount and finish_mount KIND DEVICE MODE: mount_card in two halves, so that several
 # cards can arrive at the same moment: every start first, then every finish.
 declare -A mount_job=()  # DEVICE: the PID of its udisksctl, or of a FUSE card's daemon
+# ",allow_other" for FUSE mounts an ordinary user is to write to as well, as a desktop mounts a
+# card for its user; empty, only root reaches them.
+fuse_for_all=""
 start_mount() {
     local kind=$1 dev=$2 mode=$3 point
     point=$(mount_point_for "$@")
@@ -447,13 +450,14 @@ start_mount() {
             ;;
         exfat/*)
             # In the foreground (-d), so this shell knows the daemon's PID.
-            mount.exfat-fuse -d -o "$mode" "$dev" "$point" >>"$work/logs/exfat.log" 2>&1 &
+            mount.exfat-fuse -d -o "$mode$fuse_for_all" "$dev" "$point" \
+                >>"$work/logs/exfat.log" 2>&1 &
             fuse_daemons+=($!)
             ;;
         fat32/*)
             local option=$mode
             [ "$mode" = rw ] && option=rw+
-            fusefat -f -o "$option,blkdev,fsname=$dev" "$dev" "$point" \
+            fusefat -f -o "$option$fuse_for_all,blkdev,fsname=$dev" "$dev" "$point" \
                 >>"$work/logs/fat32.log" 2>&1 &
             fuse_daemons+=($!)
             ;;

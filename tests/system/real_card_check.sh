@@ -361,6 +361,7 @@ echo "== ostra-card check --full fills a card's file system and reads it back"
 # full_check WHAT NAME WHO: the card's first partition mounted (FUSE: this kernel has no FAT),
 # and ostra-card check --full --json on its mount point; its output in $log.*.
 cli_seconds=900
+fuse_for_all=,allow_other
 full_check() {
     local what=$1 dev=${device_of[$2]} who=$3
     log=$work/logs/full-$2-$who
