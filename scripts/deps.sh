@@ -57,3 +57,6 @@ OSTRA_SPEECH_PACKAGES=(
 OSTRA_DISK_STACK_PACKAGES=(
     udisks2 polkitd udev dbus e2fsprogs dosfstools fusefat exfat-fuse exfatprogs util-linux
 )
+
+# What the card check's counterfeit cards need: they are FUSE 3 programs, built by the test.
+OSTRA_CARD_CHECK_PACKAGES=(libfuse3-dev gcc pkg-config python3)

@@ -76,6 +76,7 @@ wait_until() {
 work=""
 processes=()  # programs under test, a user's program holding a card, the mount namespace
 fuse_daemons=()
+fake_cards=() # counterfeit cards' FUSE daemons, each "PID MOUNTPOINT": loop devices stand on them
 daemons=()    # started in this order, stopped in reverse: dbus-daemon, udevd, polkitd, udisksd
 loops=()      # /dev/loopN attached here
 rule_file=""  # a polkit rule, while it is installed
@@ -162,6 +163,16 @@ cleanup() {
     for dev in "${loops[@]}"; do
         partx -d "$dev" 2>/dev/null
         losetup -d "$dev" 2>/dev/null
+    done
+    # A counterfeit card's daemon ends only now that no loop device reads its file. Unmounting
+    # is lazy: a loop device still held by someone lets go of the file when that one closes it.
+    local fake point
+    for fake in "${fake_cards[@]}"; do
+        read -r pid point <<<"$fake"
+        stop_pid "$pid"
+        if mounted_at "$point"; then
+            umount -l "$point" 2>/dev/null
+        fi
     done
     for ((i = ${#daemons[@]} - 1; i >= 0; i--)); do
         stop_pid "${daemons[$i]}"
@@ -420,6 +431,9 @@ mount_card() {
 # start_mount and finish_mount KIND DEVICE MODE: mount_card in two halves, so that several
 # cards can arrive at the same moment: every start first, then every finish.
 declare -A mount_job=()  # DEVICE: the PID of its udisksctl, or of a FUSE card's daemon
+# ",allow_other" for FUSE mounts an ordinary user is to write to as well, as a desktop mounts a
+# card for its user; empty, only root reaches them.
+fuse_for_all=""
 start_mount() {
     local kind=$1 dev=$2 mode=$3 point
     point=$(mount_point_for "$@")
@@ -436,13 +450,14 @@ start_mount() {
             ;;
         exfat/*)
             # In the foreground (-d), so this shell knows the daemon's PID.
-            mount.exfat-fuse -d -o "$mode" "$dev" "$point" >>"$work/logs/exfat.log" 2>&1 &
+            mount.exfat-fuse -d -o "$mode$fuse_for_all" "$dev" "$point" \
+                >>"$work/logs/exfat.log" 2>&1 &
             fuse_daemons+=($!)
             ;;
         fat32/*)
             local option=$mode
             [ "$mode" = rw ] && option=rw+
-            fusefat -f -o "$option,blkdev,fsname=$dev" "$dev" "$point" \
+            fusefat -f -o "$option$fuse_for_all,blkdev,fsname=$dev" "$dev" "$point" \
                 >>"$work/logs/fat32.log" 2>&1 &
             fuse_daemons+=($!)
             ;;
@@ -527,4 +542,120 @@ removable_card() {
     flagfile=$(readlink -f "/sys/class/block/$(basename "$1")")/removable
     nsenter -t "$namespace_holder" -m mount --bind "$work/removable" "$flagfile" &&
         [ "$(nsenter -t "$namespace_holder" -m cat "$flagfile")" = 1 ]
+}
+
+# --- The program on the cards, as root and as an ordinary user -------------------------------
+
+# udisks_rule on|off: the ordinary user ($user, set by the sourcing script) is given the disk
+# service as a desktop's active session has it, by a rule for this script's polkitd alone
+# (own_polkit_rules=yes).
+# shellcheck disable=SC2154 # $user is set by the sourcing script
+udisks_rule() {
+    local want=$1 file=$polkit_rules/49-ostra-$stack_name.rules
+    if [ "$want" = on ] && [ ! -f "$file" ]; then
+        stop_polkitd
+        cat >"$file" <<RULE || return 1
+// Given by tests/system/$stack_name.sh to its own polkitd only.
+polkit.addRule(function(action, subject) {
+    if (action.id.indexOf("org.freedesktop.udisks2.") === 0 && subject.user === "$user") {
+        return polkit.Result.YES;
+    }
+});
+RULE
+        chmod 0644 "$file"
+        start_polkitd
+    elif [ "$want" = off ] && [ -f "$file" ]; then
+        stop_polkitd
+        rm -f "$file"
+        start_polkitd
+    fi
+}
+
+# card_cli OUT_PREFIX root|user ARGS...: ostra-card ARGS inside the program's namespace, where
+# the loop cards are removable, bounded by $cli_seconds; its stdout, stderr, status and the
+# seconds it took in OUT_PREFIX.{out,err,status,seconds}. As user, it is $user of $group.
+cli_seconds=300
+# shellcheck disable=SC2154 # $user and $group are set by the sourcing script
+card_cli() {
+    local prefix=$1 as=() began ended
+    shift
+    if [ "$1" = user ]; then
+        as=(setpriv --reuid="$user" --regid="$group" --clear-groups --)
+    fi
+    shift
+    began=${EPOCHREALTIME/./}
+    timeout "$cli_seconds" nsenter -t "$namespace_holder" -m -- "${as[@]}" "$cli" "$@" \
+        >"$prefix.out" 2>"$prefix.err" </dev/null
+    echo $? >"$prefix.status"
+    ended=${EPOCHREALTIME/./}
+    printf '%d.%02d\n' $(((ended - began) / 1000000)) $(((ended - began) / 10000 % 100)) \
+        >"$prefix.seconds"
+}
+
+status_of() {
+    cat "$1.status"
+}
+
+seconds_of() {
+    cat "$1.seconds"
+}
+
+digest_of() {
+    sha256sum "$1" | cut -d' ' -f1
+}
+
+# kernel_reads_tables DEVICE OLD_DISK_ID: a desktop's kernel reads the new partition table when
+# the disk service asks it to (Rescan); this one reads none, so this stands in for it: once the
+# card holds a table other than the one it had (its disk id changed), the kernel is given its
+# partitions.
+kernel_reads_tables() {
+    local dev=$1 old=$2 id deadline=$((SECONDS + 120))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        id=$(blkid -p -s PTUUID -o value "$dev" 2>/dev/null)
+        if [ -n "$id" ] && [ "$id" != "$old" ]; then
+            partx -d "$dev" 2>/dev/null
+            partx -a "$dev" && return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
+udisks_has() {
+    timeout 5 busctl --system get-property org.freedesktop.UDisks2 \
+        "/org/freedesktop/UDisks2/block_devices/$(basename "$1")" \
+        org.freedesktop.UDisks2.Block Size >/dev/null 2>&1
+}
+
+# new_blank_card NAME SIZE [FOLDER]: a sparse image of SIZE (truncate's units) on a loop device,
+# in $card, once udisks knows it. FOLDER defaults to $cards, the sourcing script's folder of
+# card images.
+new_blank_card() {
+    # shellcheck disable=SC2154 # set by the sourcing script
+    local image=${3:-$cards}/$1.img
+    card=""
+    truncate -s "$2" "$image" || return 1
+    attach_loop "$image" || return 1
+    udevadm settle --timeout=30
+    wait_until 20 udisks_has "$card"
+}
+
+# refused WHAT IMAGE WHO SAID ARGS...: ostra-card ARGS, run as WHO, is refused with status 1,
+# says SAID, and the bytes of IMAGE (the card's) stay as they were.
+refused() {
+    local what=$1 image=$2 who=$3 said=$4 before log
+    shift 4
+    before=$(digest_of "$image")
+    log=$work/logs/refused-${what// /-}
+    card_cli "$log" "$who" "$@"
+    expect "$what: exits 1" "status $(status_of "$log"): $(cat "$log.err")" \
+        [ "$(status_of "$log")" = 1 ]
+    expect "$what: says why ($said)" "$(cat "$log.err")" grep -q "$said" "$log.err"
+    expect "$what: nothing on it changed" "" [ "$(digest_of "$image")" = "$before" ]
+}
+
+# refusal_card NAME [FOLDER]: a 64 MiB card holding FAT32, as a user's card would, in $card.
+refusal_card() {
+    new_blank_card "$1" 64M "${2:-}" && mkfs.vfat -F 32 -n KEEP "$card" >/dev/null &&
+        udevadm settle --timeout=30 && wait_until 20 udisks_knows "$card" vfat
 }

@@ -51,62 +51,6 @@ if ! start_card_namespace "$work/mnt"; then
     cannot "the shared mount folder and the program's mount namespace could not be made"
 fi
 
-# The rule gives the ordinary user the disk service as a desktop's active session has it.
-set_rule() {
-    local want=$1 file=$polkit_rules/49-ostra-real-card-format.rules
-    if [ "$want" = on ] && [ ! -f "$file" ]; then
-        stop_polkitd
-        cat >"$file" <<RULE || return 1
-// Given by tests/system/real_card_format.sh to its own polkitd only.
-polkit.addRule(function(action, subject) {
-    if (action.id.indexOf("org.freedesktop.udisks2.") === 0 && subject.user === "$user") {
-        return polkit.Result.YES;
-    }
-});
-RULE
-        chmod 0644 "$file"
-        start_polkitd
-    elif [ "$want" = off ] && [ -f "$file" ]; then
-        stop_polkitd
-        rm -f "$file"
-        start_polkitd
-    fi
-}
-
-# format_card OUT_PREFIX root|user ARGS...: ostra-card format inside the program's namespace,
-# where the loop cards are removable, bounded; its stdout, stderr and status in OUT_PREFIX.*.
-format_card() {
-    local prefix=$1 as=()
-    shift
-    if [ "$1" = user ]; then
-        as=(setpriv --reuid="$user" --regid="$group" --clear-groups --)
-    fi
-    shift
-    timeout 300 nsenter -t "$namespace_holder" -m -- "${as[@]}" "$cli" format "$@" \
-        >"$prefix.out" 2>"$prefix.err" </dev/null
-    echo $? >"$prefix.status"
-}
-
-status_of() {
-    cat "$1.status"
-}
-
-# A desktop's kernel reads the new partition table when the disk service asks it to (Rescan);
-# this one reads none, so this stands in for it: once the card holds a table other than the
-# one it had (its disk id changed), the kernel is given its partitions.
-kernel_reads_tables() {
-    local dev=$1 old=$2 id deadline=$((SECONDS + 120))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        id=$(blkid -p -s PTUUID -o value "$dev" 2>/dev/null)
-        if [ -n "$id" ] && [ "$id" != "$old" ]; then
-            partx -d "$dev" 2>/dev/null
-            partx -a "$dev" && return 0
-        fi
-        sleep 0.2
-    done
-    return 1
-}
-
 # udev_value DEVICE KEY: what blkid -p says of the device, in udev's words.
 udev_value() {
     blkid -p -o udev "$1" 2>/dev/null | sed -n "s/^$2=//p" | head -n 1
@@ -114,26 +58,6 @@ udev_value() {
 
 inspect_clean() {
     "$cli" inspect "$1" >/dev/null 2>&1
-}
-
-digest_of() {
-    sha256sum "$1" | cut -d' ' -f1
-}
-
-# new_blank_card NAME SIZE [FOLDER]: a sparse image of SIZE (truncate's units) on a loop device,
-# in $card, once udisks knows it.
-udisks_has() {
-    timeout 5 busctl --system get-property org.freedesktop.UDisks2 \
-        "/org/freedesktop/UDisks2/block_devices/$(basename "$1")" \
-        org.freedesktop.UDisks2.Block Size >/dev/null 2>&1
-}
-new_blank_card() {
-    local image=${3:-$cards}/$1.img
-    card=""
-    truncate -s "$2" "$image" || return 1
-    attach_loop "$image" || return 1
-    udevadm settle --timeout=30
-    wait_until 20 udisks_has "$card"
 }
 
 # new_partitioned_card NAME MiB: a card with a partition table, its first partition exFAT, in
@@ -165,7 +89,7 @@ format_cases=(
     "sdxc    33792 exfat mount     root  auto   -       exfat:1.0  0x7 131072 16777216"
     "chosen  3072  part  partition user  exfat  -       exfat:1.0  0x7 -      -"
 )
-set_rule on
+udisks_rule on
 for row in "${format_cases[@]}"; do
     read -r name mib old named who fs erase version parttype cluster boundary <<<"$row"
     label=REC$(tr '[:lower:]' '[:upper:]' <<<"$name")
@@ -207,7 +131,7 @@ for row in "${format_cases[@]}"; do
     options=(--label "$label" --fs "$fs" --yes)
     [ "$erase" = - ] || options+=("$erase")
     log=$work/logs/format-$name
-    format_card "$log" "$who" "$target" "${options[@]}"
+    card_cli "$log" "$who" format "$target" "${options[@]}"
     said=$(cat "$log.out" "$log.err")
     if [ "$(status_of "$log")" != 0 ]; then
         fail "$what: exits 0" "status $(status_of "$log"): $said"
@@ -331,37 +255,18 @@ fi
 
 echo "== what is no card to format is refused, and left as it was"
 
-# refused WHAT DEVICE IMAGE WHO SAID TARGET: format TARGET (default DEVICE) is refused with
-# status 1, says SAID, and the image's bytes stay as they were.
-refused() {
-    local what=$1 dev=$2 image=$3 who=$4 said=$5 target=${6:-$2} before log
-    before=$(digest_of "$image")
-    log=$work/logs/refused-${what// /-}
-    format_card "$log" "$who" "$target" --label NEVER --yes
-    expect "$what: exits 1" "status $(status_of "$log"): $(cat "$log.err")" \
-        [ "$(status_of "$log")" = 1 ]
-    expect "$what: says why ($said)" "$(cat "$log.err")" grep -q "$said" "$log.err"
-    expect "$what: nothing on it changed" "" [ "$(digest_of "$image")" = "$before" ]
-}
-
-# Each a 64 MiB card holding FAT32 with a file, as a user's card would.
-refusal_card() {
-    new_blank_card "$1" 64M "${2:-}" && mkfs.vfat -F 32 -n KEEP "$card" >/dev/null &&
-        udevadm settle --timeout=30 && wait_until 20 udisks_knows "$card" vfat
-}
-
 if refusal_card fixed "$work/fixed"; then
     # Removable in the namespace, but the system counts it as its own (no udev rule for it).
     removable_card "$card"
-    refused "a disk of the system's" "$card" "$work/fixed/fixed.img" root \
-        "counts it as one of its own disks"
+    refused "a disk of the system's" "$work/fixed/fixed.img" root \
+        "counts it as one of its own disks" format "$card" --label NEVER --yes
 else
     fail "the system's own loop disk is made"
 fi
 
 if refusal_card notremovable; then
-    refused "a disk that is not removable" "$card" "$cards/notremovable.img" root \
-        "not a card or stick"
+    refused "a disk that is not removable" "$cards/notremovable.img" root \
+        "not a card or stick" format "$card" --label NEVER --yes
 else
     fail "the card that is not removable is made"
 fi
@@ -372,16 +277,17 @@ if refusal_card readonly; then
     ro=$card
     udevadm settle --timeout=30
     if [ -n "$ro" ] && wait_until 20 udisks_knows "$ro" vfat && removable_card "$ro"; then
-        refused "a read-only card" "$ro" "$cards/readonly.img" root "read-only"
+        refused "a read-only card" "$cards/readonly.img" root "read-only" \
+            format "$ro" --label NEVER --yes
     else
         fail "the read-only card is made"
     fi
     # A user whom the system's rules do not allow.
     removable_card "$writable"
-    set_rule off
-    refused "$user without the system's permission" "$writable" "$cards/readonly.img" user \
-        "may not"
-    set_rule on
+    udisks_rule off
+    refused "$user without the system's permission" "$cards/readonly.img" user "may not" \
+        format "$writable" --label NEVER --yes
+    udisks_rule on
 else
     fail "the read-only card is made"
 fi
@@ -403,8 +309,8 @@ if refusal_card busy && removable_card "$card"; then
         holder=$!
         processes+=("$holder")
         wait_until 10 holder_runs "$holder"
-        refused "a busy card" "$busy" "$cards/busy.img" root \
-            "in use by sleep (process $holder)" "$point"
+        refused "a busy card" "$cards/busy.img" root "in use by sleep (process $holder)" \
+            format "$point" --label NEVER --yes
         expect "a busy card: it stays mounted" "" is_mounted "$busy"
         stop_pid "$holder"
     else
@@ -415,7 +321,7 @@ else
 fi
 
 log=$work/logs/refused-folder
-format_card "$log" root "$work" --yes
+card_cli "$log" root format "$work" --yes
 expect "a folder that is no mount point: exits 1 and says so" "$(cat "$log.err")" \
     grep -q "is neither a card's device nor the folder a card is mounted at" "$log.err"
 

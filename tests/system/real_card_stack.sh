@@ -104,10 +104,6 @@ run_cli() {
     echo $? >"$prefix.status"
 }
 
-status_of() {
-    cat "$1.status"
-}
-
 ejected_line() {
     grep -q '^ostra-card: ejected ' "$1.err"
 }
