@@ -394,6 +394,13 @@ const char* VerdictName(ProbeVerdict verdict) {
     return "stopped";
 }
 
+std::string PastWhatItStores(CardFailure failure) {
+    return std::string(failure == CardFailure::Wraps
+                           ? "Recordings past that are written over earlier ones."
+                           : "Recordings past that are lost.") +
+           " Do not use it.";
+}
+
 const char* FailureName(CardFailure failure) {
     switch (failure) {
         case CardFailure::None:

@@ -64,6 +64,10 @@ const char* VerdictName(ProbeVerdict verdict);
 // "wraps", "lost", "io-error"; "" for None.
 const char* FailureName(CardFailure failure);
 
+// What becomes of recordings past what a counterfeit card stores, and the advice: the words of
+// both checks' verdicts.
+std::string PastWhatItStores(CardFailure failure);
+
 // What the card does wrong is in the report, never raised. The device must be opened past
 // every cache and alone.
 ProbeReport ProbeCard(BlockDevice& device, const ProbeOptions& options,

@@ -269,11 +269,7 @@ std::string FullCheckVerdictText(const FullCheckReport& report) {
             break;
         case ProbeVerdict::Counterfeit:
             text = "Of the " + filled + " written to this card, only " +
-                   SizeText(report.intactBytes) + " came back. " +
-                   (report.failure == CardFailure::Wraps
-                        ? "Recordings past that are written over earlier ones."
-                        : "Recordings past that are lost.") +
-                   " Do not use it.";
+                   SizeText(report.intactBytes) + " came back. " + PastWhatItStores(report.failure);
             break;
         case ProbeVerdict::Damaged:
             text = SizeText(report.lostBytes + report.overwrittenBytes) + " of the " + filled +

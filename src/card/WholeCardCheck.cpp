@@ -27,10 +27,7 @@ std::string ProbeVerdictText(const ProbeReport& report) {
             return "The check was stopped before it could tell; the card holds what it held.";
         case ProbeVerdict::Counterfeit:
             text = "This card stores only " + at + " of the " + announced + " it claims. " +
-                   (report.failure == CardFailure::Wraps
-                        ? "Recordings past that are written over earlier ones."
-                        : "Recordings past that are lost.") +
-                   " Do not use it.";
+                   PastWhatItStores(report.failure);
             break;
         case ProbeVerdict::Damaged:
             text = "This card fails at " + at + " of its " + announced + " (" +

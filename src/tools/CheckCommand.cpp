@@ -45,17 +45,25 @@ auto RunProbe(std::ostream& err, const std::string& name, const Probe& probe) {
     return probe(hooks);
 }
 
+// The fields both checks give: what the card claims and what it stores.
+Json VerdictJson(const std::string& card, ProbeVerdict verdict, CardFailure failure,
+                 std::uint64_t announced, std::uint64_t usable,
+                 const std::optional<std::uint64_t>& firstBad) {
+    Json j;
+    j["card"] = card;
+    j["verdict"] = VerdictName(verdict);
+    j["announcedBytes"] = announced;
+    j["usableBytes"] = usable;
+    j["firstBadOffset"] = firstBad ? Json(*firstBad) : Json();
+    j["failure"] = failure == CardFailure::None ? Json() : Json(FailureName(failure));
+    return j;
+}
+
 int Report(const std::string& device, const ProbeReport& report, double seconds, bool json,
            std::ostream& out) {
     if (json) {
-        Json j;
-        j["card"] = device;
-        j["verdict"] = VerdictName(report.verdict);
-        j["announcedBytes"] = report.announcedBytes;
-        j["usableBytes"] = report.usableBytes;
-        j["firstBadOffset"] = report.firstBadOffset ? Json(*report.firstBadOffset) : Json();
-        j["failure"] =
-            report.failure == CardFailure::None ? Json() : Json(FailureName(report.failure));
+        Json j = VerdictJson(device, report.verdict, report.failure, report.announcedBytes,
+                             report.usableBytes, report.firstBadOffset);
         j["error"] = report.errorText.empty() ? Json() : Json(report.errorText);
         j["notRestored"] = report.notRestored;
         j["seconds"] = seconds;
@@ -120,14 +128,9 @@ std::string TimeLeft(const std::optional<double>& seconds) {
 int ReportFull(const std::string& root, const FullCheckReport& report, double seconds, bool json,
                std::ostream& out, std::ostream& err) {
     if (json) {
-        Json j;
-        j["card"] = root;
-        j["verdict"] = VerdictName(report.verdict);
-        j["announcedBytes"] = report.freeBytes;
-        j["usableBytes"] = report.intactBytes;
-        j["firstBadOffset"] = report.firstBadOffset ? Json(*report.firstBadOffset) : Json();
-        j["failure"] =
-            report.failure == CardFailure::None ? Json() : Json(FailureName(report.failure));
+        // What the file system offered stands for what the card claims.
+        Json j = VerdictJson(root, report.verdict, report.failure, report.freeBytes,
+                             report.intactBytes, report.firstBadOffset);
         j["filledBytes"] = report.filledBytes;
         j["intactBytes"] = report.intactBytes;
         j["lostBytes"] = report.lostBytes;
