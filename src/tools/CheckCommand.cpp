@@ -5,9 +5,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <random>
 
 #include "card/CardProbe.h"
+#include "card/OffsetPattern.h"
 #include "card/WholeCardCheck.h"
 #include "system/ImageFileDevice.h"
 #include "system/Interruption.h"
@@ -25,8 +25,7 @@ using Json = nlohmann::ordered_json;
 ProbeOptions FreshOptions() {
     ProbeOptions options;
     // A fresh run number: tags an earlier check left on the card are not this one's.
-    std::random_device random;
-    options.run = std::uint64_t{random()} << 32 | random();
+    options.run = FreshPatternRun();
     return options;
 }
 
