@@ -61,6 +61,11 @@ class FileSystem {
     // Opens the file to read it as it lies on the device (its cached pages dropped first where
     // the system allows); nullptr when it cannot be opened.
     virtual std::unique_ptr<ReadableFile> OpenReadBack(const std::string& path) = 0;
+    // The bytes the user may still write in the file system that holds folder. IoError when
+    // the system cannot tell.
+    virtual std::uint64_t FreeBytes(const std::string& folder) = 0;
+    // Removes the file at path; false when it could not (a missing file is no failure).
+    virtual bool Remove(const std::string& path) = 0;
     // True when both paths name one existing file (links followed, hard links included).
     virtual bool SameFile(const std::string& a, const std::string& b) = 0;
     // Makes the root of the system drive the current directory, so the card is not held busy.

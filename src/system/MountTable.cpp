@@ -40,7 +40,13 @@ std::vector<MountEntry> ParseMountInfo(const std::string& text) {
         std::string root;
         std::string mountPoint;
         if (fields >> id >> parent >> device >> root >> mountPoint) {
-            entries.push_back({device, UnescapeOctal(mountPoint)});
+            // The optional fields end at "-"; the file system's type follows.
+            std::string field;
+            while (fields >> field && field != "-") {
+            }
+            std::string fileSystem;
+            fields >> fileSystem;
+            entries.push_back({device, UnescapeOctal(mountPoint), fileSystem});
         }
     }
     return entries;

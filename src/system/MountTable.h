@@ -15,6 +15,7 @@ inline constexpr const char* kMountTable = "/proc/self/mountinfo";
 struct MountEntry {
     std::string device;      // "major:minor"
     std::string mountPoint;  // unescaped
+    std::string fileSystem;  // its type: "vfat", "fuseblk"
 };
 
 // Parses a /proc/self/mountinfo text.

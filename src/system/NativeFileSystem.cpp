@@ -27,6 +27,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
@@ -39,6 +40,7 @@
 #include "system/IoError.h"
 #include "system/NativeFileSystemOs.h"
 #include "system/NativeFiles.h"
+#include "system/NativePath.h"
 
 namespace ostra {
 
@@ -136,6 +138,21 @@ std::unique_ptr<WritableFile> NativeFileSystem::OpenAppend(const std::string& pa
 
 std::unique_ptr<ReadableFile> NativeFileSystem::OpenRead(const std::string& path) {
     return native::OpenInput(path);
+}
+
+std::uint64_t NativeFileSystem::FreeBytes(const std::string& folder) {
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(FsPath(folder), error);
+    if (error) {
+        throw IoError(folder, error.message());
+    }
+    return space.available;
+}
+
+bool NativeFileSystem::Remove(const std::string& path) {
+    std::error_code error;
+    std::filesystem::remove(FsPath(path), error);
+    return !error;
 }
 
 FileSystem& SystemFiles() {

@@ -16,6 +16,8 @@ class NativeFileSystem : public FileSystem {
     std::unique_ptr<WritableFile> OpenAppend(const std::string& path) override;
     std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override;
     std::unique_ptr<ReadableFile> OpenReadBack(const std::string& path) override;
+    std::uint64_t FreeBytes(const std::string& folder) override;
+    bool Remove(const std::string& path) override;
     bool SameFile(const std::string& a, const std::string& b) override;
     void LeaveToSystemRoot() override;
 

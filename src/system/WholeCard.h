@@ -66,6 +66,12 @@ class OpenedCard {
     virtual CardReturned Return(const std::string& volumeId) = 0;
 };
 
+// Makes what is read next from the file system mounted at root come from the card, not from the
+// system's cache of the card itself: a file system in user space (FUSE) reads the card through
+// that cache, which keeps what it wrote. Asks the disk service to open the card to read, only
+// for such a file system. False when it could not.
+bool DropCardCache(const std::string& root);
+
 // Unmounts the card's file systems and opens it whole, exclusively and past every cache.
 // CardRefused says why not; the card must still be the one FindWholeCard described.
 std::unique_ptr<OpenedCard> OpenWholeCard(const WholeCard& card);

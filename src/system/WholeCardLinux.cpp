@@ -399,6 +399,28 @@ std::string UnmountRefusal(const WholeCard& card, const std::string& where,
 
 }  // namespace
 
+bool DropCardCache(const std::string& root) {
+    const std::string folder = WithoutSeparator(root);
+    const MountEntry* seen = nullptr;
+    const std::vector<MountEntry> mounts = ReadMountTable(kMountTable);
+    for (const MountEntry& entry : mounts) {
+        seen = WithoutSeparator(entry.mountPoint) == folder ? &entry : seen;
+    }
+    if (seen == nullptr || seen->fileSystem.rfind("fuse", 0) != 0) {
+        return true;  // the kernel's file systems read a file's data past the card's cache
+    }
+    const std::optional<fs::path> node = BlockDeviceNode("/sys", seen->device);
+    udisks::Bus bus;
+    int fd = -1;
+    if (!OnBlockDevice(*seen) || !node || !bus.Open() ||
+        !bus.OpenDevice(udisks::BlockObject(node->filename().string()), "r", 0, fd)) {
+        return false;
+    }
+    const bool dropped = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(fd);
+    return dropped;
+}
+
 WholeCard FindWholeCard(const std::string& card, CardTask task) {
     const std::string number = CardDeviceNumber(card, kMountTable);
     if (number.empty()) {

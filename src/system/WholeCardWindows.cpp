@@ -210,6 +210,11 @@ char DriveLetterOf(const std::string& card) {
 
 }  // namespace
 
+// Windows' file systems are its own, and a read-back goes past its cache.
+bool DropCardCache(const std::string&) {
+    return true;
+}
+
 WholeCard FindWholeCard(const std::string& card, CardTask task) {
     const std::string prefix = "\\\\.\\PhysicalDrive";
     DWORD number = kNoDisk;

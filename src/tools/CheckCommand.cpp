@@ -2,17 +2,21 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "card/CardProbe.h"
+#include "card/FullCheck.h"
 #include "card/OffsetPattern.h"
 #include "card/WholeCardCheck.h"
 #include "system/ImageFileDevice.h"
 #include "system/Interruption.h"
 #include "system/IoError.h"
+#include "system/NativeFileSystem.h"
 #include "system/NativePath.h"
+#include "system/RemovableDrives.h"
 #include "system/WholeCard.h"
 #include "tools/ProgressLine.h"
 
@@ -72,6 +76,8 @@ CheckArguments ParseCheckArguments(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {
         if (arg == "--json") {
             a.json = true;
+        } else if (arg == "--full") {
+            a.full = true;
         } else if (arg.rfind('-', 0) == 0 && arg != "-") {
             throw UsageError{"check: unknown option " + arg};
         } else if (a.card.empty() && !arg.empty()) {
@@ -87,13 +93,102 @@ CheckArguments ParseCheckArguments(const std::vector<std::string>& args) {
 }
 
 const char* CheckCommand::Usage() const {
-    return "check CARD [--json]\n"
+    return "check CARD [--full] [--json]\n"
            "                        check that a card stores what it claims: tags written\n"
            "                        over the whole card are read back (seconds), and every\n"
            "                        byte is put back as it was; CARD is the card's device or\n"
-           "                        the folder it is mounted at, or an image file; exit 0\n"
-           "                        genuine, 1 counterfeit, damaged or not checked";
+           "                        the folder it is mounted at, or an image file; --full\n"
+           "                        fills the free space of the card mounted at CARD with\n"
+           "                        files, reads them back, measures the speed and removes\n"
+           "                        them (minutes); exit 0 genuine, 1 counterfeit, damaged\n"
+           "                        or not checked";
 }
+
+namespace {
+
+// The full check's time left, said as a person would.
+std::string TimeLeft(const std::optional<double>& seconds) {
+    if (!seconds) {
+        return "";
+    }
+    const auto s = static_cast<long long>(*seconds + 0.5);
+    return s < 90 ? ", about " + std::to_string(s) + " s left"
+                  : ", about " + std::to_string((s + 30) / 60) + " min left";
+}
+
+int ReportFull(const std::string& root, const FullCheckReport& report, double seconds, bool json,
+               std::ostream& out, std::ostream& err) {
+    if (json) {
+        Json j;
+        j["card"] = root;
+        j["verdict"] = VerdictName(report.verdict);
+        j["announcedBytes"] = report.freeBytes;
+        j["usableBytes"] = report.intactBytes;
+        j["firstBadOffset"] = report.firstBadOffset ? Json(*report.firstBadOffset) : Json();
+        j["failure"] =
+            report.failure == CardFailure::None ? Json() : Json(FailureName(report.failure));
+        j["filledBytes"] = report.filledBytes;
+        j["intactBytes"] = report.intactBytes;
+        j["lostBytes"] = report.lostBytes;
+        j["overwrittenBytes"] = report.overwrittenBytes;
+        j["writeBytesPerSecond"] = report.writeBytesPerSecond;
+        j["readBytesPerSecond"] = report.readBytesPerSecond;
+        j["speedClass"] = SpeedClassOf(report.writeBytesPerSecond);
+        j["error"] = report.errorText.empty() ? Json() : Json(report.errorText);
+        j["notes"] = report.notes;
+        j["seconds"] = seconds;
+        j["message"] = FullCheckVerdictText(report);
+        out << j.dump(2) << "\n";
+    } else {
+        out << root << ": " << VerdictName(report.verdict) << " (checked in full in "
+            << static_cast<long long>(seconds + 0.5) << " s)\n"
+            << FullCheckVerdictText(report) << "\n";
+    }
+    for (const std::string& note : report.notes) {
+        err << "ostra-card: note: " << note << "\n";
+    }
+    return report.verdict == ProbeVerdict::Genuine && report.filledBytes != 0 ? kExitOk
+                                                                              : kExitFailed;
+}
+
+// The root of the card the drive list offers at folder; empty when it offers none there.
+std::string CardRootAt(const std::string& folder) {
+    for (const Drive& drive : FindRemovableDrives()) {
+        if (SystemFiles().SameFile(drive.root, folder)) {
+            return drive.root;
+        }
+    }
+    return {};
+}
+
+int RunFull(const CheckArguments& a, std::ostream& out, std::ostream& err,
+            const std::function<double()>& seconds) {
+    const std::string root = CardRootAt(a.card);
+    if (root.empty()) {
+        err << "ostra-card: " << a.card << NotDone(CardTask::Check)
+            << "--full takes the folder a card is mounted at, and no card is mounted there\n";
+        return kExitFailed;
+    }
+    FullCheckOptions options;
+    options.run = FreshOptions().run;
+    options.dropCardCache = [&root] { return DropCardCache(root); };
+    StopOnInterrupt();
+    ProgressLine progress(err, "checking " + root);
+    FullCheckProgress hooks;
+    hooks.advanced = [&](const FullCheckStatus& status) {
+        if (status.phase != FullCheckPhase::Removing) {
+            progress.Show(
+                status.doneBytes, status.totalBytes,
+                std::string(status.phase == FullCheckPhase::Writing ? "written" : "read back") +
+                    TimeLeft(status.secondsLeft));
+        }
+    };
+    hooks.stop = [] { return StopSignal() != 0; };
+    const FullCheckReport report = FullCheckFolder(SystemFiles(), root, options, hooks);
+    return ReportFull(root, report, seconds(), a.json, out, err);
+}
+
+}  // namespace
 
 int CheckCommand::Execute(const std::vector<std::string>& args, std::ostream& out,
                           std::ostream& err) {
@@ -104,6 +199,9 @@ int CheckCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     };
     try {
+        if (a.full) {
+            return RunFull(a, out, err, seconds);
+        }
         std::error_code ec;
         if (std::filesystem::is_regular_file(FsPath(a.card), ec)) {
             const std::unique_ptr<BlockDevice> image = OpenImageFileDevice(a.card);

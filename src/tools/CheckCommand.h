@@ -11,13 +11,14 @@ namespace ostra::cli {
 struct CheckArguments {
     std::string card;  // a card's device or mount point, or an image file
     bool json = false;
+    bool full = false;  // the card's free space filled and read back, not the quick probe
 };
 
 // The arguments after "check"; UsageError when they say no one thing.
 CheckArguments ParseCheckArguments(const std::vector<std::string>& args);
 
 // ostra-card check: is the card what it claims? The quick probe over the whole card, which
-// leaves every byte as it was.
+// leaves every byte as it was, or the full check of its free space, which leaves no file.
 class CheckCommand : public Command {
   public:
     const char* Name() const override { return "check"; }
