@@ -106,14 +106,9 @@ const char* CheckCommand::Usage() const {
 
 namespace {
 
-// The full check's time left, said as a person would.
+// The full check's time left, after what the progress line says.
 std::string TimeLeft(const std::optional<double>& seconds) {
-    if (!seconds) {
-        return "";
-    }
-    const auto s = static_cast<long long>(*seconds + 0.5);
-    return s < 90 ? ", about " + std::to_string(s) + " s left"
-                  : ", about " + std::to_string((s + 30) / 60) + " min left";
+    return seconds ? ", " + TimeLeftText(*seconds) : "";
 }
 
 int ReportFull(const std::string& root, const FullCheckReport& report, double seconds, bool json,

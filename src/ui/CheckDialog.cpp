@@ -1,8 +1,6 @@
 #include "ui/CheckDialog.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <exception>
 
 #include <QAccessible>
@@ -31,19 +29,11 @@ bool NotToUse(ProbeVerdict verdict) {
     return verdict == ProbeVerdict::Counterfeit || verdict == ProbeVerdict::Damaged;
 }
 
-// "18.2 MB/s": SD speed classes count megabytes of a million bytes.
-std::string SpeedText(double bytesPerSecond) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f MB/s", bytesPerSecond / 1e6);
+// "About 4 min left".
+QString TimeLeftSaid(double seconds) {
+    QString text = QString::fromStdString(TimeLeftText(seconds));
+    text[0] = text[0].toUpper();
     return text;
-}
-
-// "About 4 min left", "About 40 s left": rounded, so that it does not flicker.
-QString TimeLeftText(double seconds) {
-    if (seconds >= 120) {
-        return QStringLiteral("About %1 min left").arg(std::lround(seconds / 60));
-    }
-    return QStringLiteral("About %1 s left").arg(std::max(10L, std::lround(seconds / 10) * 10));
 }
 
 QString PhaseText(FullCheckPhase phase) {
@@ -225,10 +215,11 @@ void CheckDialog::StartFull() {
     Run([check = services_.checkFolder, root = root_, options, progress](CheckEnd& end) {
         const FullCheckReport report = check(root, options, progress);
         end.text = FullCheckVerdictText(report);
-        if (report.writeBytesPerSecond > 0) {
-            end.text += "\nIt writes at " + SpeedText(report.writeBytesPerSecond) +
-                        " and reads at " + SpeedText(report.readBytesPerSecond) + ": speed class " +
-                        SpeedClassOf(report.writeBytesPerSecond) + ".";
+        // A genuine card's verdict names its speeds already.
+        if (report.verdict != ProbeVerdict::Genuine && report.writeBytesPerSecond > 0) {
+            end.text += "\nIt writes at " + SpeedText(report.writeBytesPerSecond) + " (" +
+                        SpeedClassOf(report.writeBytesPerSecond) + ") and reads at " +
+                        SpeedText(report.readBytesPerSecond) + ".";
         }
         end.text += NoteLines(report.notes);
         end.warn = NotToUse(report.verdict);
@@ -269,7 +260,7 @@ void CheckDialog::ShowStatus(const FullCheckStatus& status) {
     }
     ShowDone(status.doneBytes, status.totalBytes, phase + QStringLiteral(" %p%"));
     if (status.secondsLeft) {
-        const QString left = TimeLeftText(*status.secondsLeft);
+        const QString left = TimeLeftSaid(*status.secondsLeft);
         if (timeLeft_->text() != left) {
             timeLeft_->setText(left);
             timeLeft_->setAccessibleName(left);

@@ -136,8 +136,10 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
         };
     }
     if (!services_.checkFolder) {
-        services_.checkFolder = [](const std::string& root, const FullCheckOptions& options,
+        services_.checkFolder = [](const std::string& root, FullCheckOptions options,
                                    const FullCheckProgress& progress) {
+            // What the system still caches of the card is dropped before the read-back.
+            options.dropCardCache = [root] { return DropCardCache(root); };
             return FullCheckFolder(SystemFiles(), root, options, progress);
         };
     }

@@ -341,56 +341,67 @@ TEST_F(CheckTest, RefusalsAreSaid) {
 
 // The full check works on the card's file system where it is mounted: the bar says the phase
 // and how far it has come, with the time left; at the end the verdict, the speeds and the
-// speed class are shown and read.
+// speed class are shown and read (a genuine card's verdict names them itself).
 TEST_F(CheckTest, FullCheckShowsProgressSpeedsAndVerdict) {
-    std::promise<void> go;
-    const std::shared_future<void> gone = go.get_future().share();
-    std::vector<std::string> roots;
-    FullCheckReport report;
-    report.verdict = ProbeVerdict::Counterfeit;
-    report.freeBytes = kCard.bytes;
-    report.filledBytes = kCard.bytes;
-    report.intactBytes = 96ULL << 20;
-    report.writeBytesPerSecond = 12.5e6;
-    report.readBytesPerSecond = 40e6;
-    report.notes = {"a file of the check could not be removed"};
-    checkFolder = [&](const std::string& root, const FullCheckOptions& options,
-                      const FullCheckProgress& progress) {
-        roots.push_back(root);
-        EXPECT_NE(options.run, 0U);
-        FullCheckStatus status;
-        status.totalBytes = 1000;
-        status.doneBytes = 500;
-        status.secondsLeft = 240;
-        progress.advanced(status);
-        gone.wait();
-        return report;
+    struct Case {
+        ProbeVerdict verdict;
+        const char* after;  // what the dialog says after the verdict's words
     };
-    Open();
-    ui::CheckDialog* check = OpenCheck();
-    ASSERT_NE(check, nullptr);
-    check->Full().click();
-    check->StartButton().click();
-    WaitForProgress(*check);
-    EXPECT_EQ(check->Progress().value(), 500);
-    EXPECT_EQ(check->Progress().text(), "Writing 50%");
-    EXPECT_EQ(check->Progress().accessibleName(), "Writing");
-    EXPECT_TRUE(check->TimeLeft().isVisible());
-    EXPECT_EQ(check->TimeLeft().text(), "About 4 min left");
-    EXPECT_EQ(check->TimeLeft().accessibleName(), "About 4 min left");
-    go.set_value();
-    WaitForCheck(check);
+    const Case cases[] = {
+        {ProbeVerdict::Counterfeit,
+         "\nIt writes at 12.5 MB/s (V10 (U1, Class 10)) and reads at 40.0 MB/s."
+         "\nA file of the check could not be removed."},
+        {ProbeVerdict::Genuine, "\nA file of the check could not be removed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(VerdictName(c.verdict));
+        std::promise<void> go;
+        const std::shared_future<void> gone = go.get_future().share();
+        std::vector<std::string> roots;
+        FullCheckReport report;
+        report.verdict = c.verdict;
+        report.freeBytes = kCard.bytes;
+        report.filledBytes = kCard.bytes;
+        report.intactBytes = c.verdict == ProbeVerdict::Genuine ? kCard.bytes : 96ULL << 20;
+        report.writeBytesPerSecond = 12.5e6;
+        report.readBytesPerSecond = 40e6;
+        report.notes = {"a file of the check could not be removed"};
+        checkFolder = [&](const std::string& root, const FullCheckOptions& options,
+                          const FullCheckProgress& progress) {
+            roots.push_back(root);
+            EXPECT_NE(options.run, 0U);
+            FullCheckStatus status;
+            status.totalBytes = 1000;
+            status.doneBytes = 500;
+            status.secondsLeft = 240;
+            progress.advanced(status);
+            gone.wait();
+            return report;
+        };
+        Open();
+        ui::CheckDialog* check = OpenCheck();
+        ASSERT_NE(check, nullptr);
+        check->Full().click();
+        check->StartButton().click();
+        WaitForProgress(*check);
+        EXPECT_EQ(check->Progress().value(), 500);
+        EXPECT_EQ(check->Progress().text(), "Writing 50%");
+        EXPECT_EQ(check->Progress().accessibleName(), "Writing");
+        EXPECT_TRUE(check->TimeLeft().isVisible());
+        EXPECT_EQ(check->TimeLeft().text(), "About 4 min left");
+        EXPECT_EQ(check->TimeLeft().accessibleName(), "About 4 min left");
+        go.set_value();
+        WaitForCheck(check);
 
-    EXPECT_EQ(roots, std::vector<std::string>{"/media/u/REC/"});
-    // The whole card is not reached for the full check.
-    EXPECT_TRUE(probed.empty());
-    EXPECT_TRUE(dialogs.shown.empty());
-    ExpectReadable(*check, FullCheckVerdictText(report) +
-                               "\nIt writes at 12.5 MB/s and reads at 40.0 MB/s: speed class " +
-                               SpeedClassOf(12.5e6) +
-                               ".\nA file of the check could not be removed.");
-    EXPECT_TRUE(check->Warning().isVisible());
-    EXPECT_TRUE(check->TimeLeft().isHidden());
+        EXPECT_EQ(roots, std::vector<std::string>{"/media/u/REC/"});
+        // The whole card is not reached for the full check.
+        EXPECT_TRUE(probed.empty());
+        EXPECT_TRUE(dialogs.shown.empty());
+        ExpectReadable(*check, FullCheckVerdictText(report) + c.after);
+        EXPECT_EQ(check->Warning().isVisible(), c.verdict != ProbeVerdict::Genuine);
+        EXPECT_TRUE(check->TimeLeft().isHidden());
+        dialog.reset();
+    }
 }
 
 }  // namespace ostra::test
