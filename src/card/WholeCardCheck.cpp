@@ -41,8 +41,9 @@ std::string ProbeVerdictText(const ProbeReport& report) {
             break;
     }
     if (!report.notRestored.empty()) {
-        text += " " + std::to_string(report.notRestored.size()) +
-                " of the places the check wrote could not be put back as they were.";
+        text += " ";
+        text += std::to_string(report.notRestored.size());
+        text += " of the places the check wrote could not be put back as they were.";
     }
     return text;
 }

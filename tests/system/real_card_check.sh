@@ -374,7 +374,30 @@ full_check() {
     echo "   the full check of the $2 card as $who took $(seconds_of "$log") s," \
         "writing at $(json_field "$log.out" writeBytesPerSecond) and reading at" \
         "$(json_field "$log.out" readBytesPerSecond) bytes per second"
+    if [ "$2" = genuine ]; then
+        dd_baseline "${dev}p1" "$(json_field "$log.out" filledBytes)"
+    fi
     unmount_all_of "${dev}p1"
+}
+
+# dd_baseline PARTITION BYTES: a plain dd of as much, in the same pieces, onto the same mounted
+# card and back (past the same caches), beside the check's own speeds.
+dd_baseline() {
+    local file=$card_root/dd-baseline.tmp pieces=$(($2 / 4194304)) began middle ended
+    [ "$pieces" -gt 0 ] || return 0
+    began=${EPOCHREALTIME/./}
+    nsenter -t "$namespace_holder" -m -- dd if=/dev/zero of="$file" bs=4M count="$pieces" \
+        conv=fsync status=none
+    nsenter -t "$namespace_holder" -m -- dd if="$file" iflag=nocache count=0 status=none
+    blockdev --flushbufs "$1"
+    middle=${EPOCHREALTIME/./}
+    nsenter -t "$namespace_holder" -m -- dd if="$file" of=/dev/null bs=4M iflag=nocache \
+        status=none
+    ended=${EPOCHREALTIME/./}
+    nsenter -t "$namespace_holder" -m -- rm -f "$file"
+    echo "   dd of the same $(($2 / 1048576)) MiB on the same card: writing at" \
+        "$(($2 * 1000000 / (middle - began))) and reading at" \
+        "$(($2 * 1000000 / (ended - middle))) bytes per second"
 }
 
 if [ -n "$genuine" ]; then
