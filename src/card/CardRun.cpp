@@ -42,6 +42,58 @@ void Ejected(const std::optional<EjectOutcome>& outcome, CardRecord& record) {
     }
 }
 
+// Joins what a card's steps had to say, in their order.
+void Say(std::string& messages, const std::string& more) {
+    if (!more.empty()) {
+        messages += (messages.empty() ? "" : "; ") + more;
+    }
+}
+
+// Where the system mounted the card again, as the list's roots are (ending in the separator).
+std::string RootAt(const std::string& mountPoint) {
+    return Utf8Path(FsPath(mountPoint) / "");
+}
+
+// The probe before a card's format and write. The card's drive is where the system mounted it
+// again; false when the card is not to be written, the record then saying why.
+bool CheckFirst(const CardJob& job, Drive& card, CardRecord& record) {
+    WholeCardProbed done;
+    try {
+        done = job.check(card.root);
+    } catch (const CardRefused& refused) {
+        // Nothing was changed: the card is made safe to pull out, as a failed write's is.
+        Say(record.messages, std::string("not checked: ") + refused.what());
+        Ejected(job.eject(card.root), record);
+        return false;
+    } catch (const std::exception& failure) {
+        Say(record.messages, std::string("not checked: ") + failure.what());
+        return false;
+    }
+    const bool genuine = done.report.verdict == ProbeVerdict::Genuine;
+    Say(record.messages, genuine ? std::string("checked: genuine")
+                                 : "not written: " + ProbeVerdictText(done.report));
+    for (const std::string& note : done.returned.notes) {
+        Say(record.messages, note);
+    }
+    if (done.returned.mountPoint.empty()) {
+        if (genuine) {
+            Say(record.messages, "not written: the system did not mount the card again");
+        } else {
+            // Not mounted, it is safe to pull out as it is.
+            record.ejectProblem = "the system did not mount it again";
+        }
+        return false;
+    }
+    card.root = RootAt(done.returned.mountPoint);
+    record.drive.root = card.root;
+    if (!genuine) {
+        // A card that is not what it claims leaves the run as a failed one does.
+        Ejected(job.eject(card.root), record);
+        return false;
+    }
+    return true;
+}
+
 // The format before a card's write. The card's drive becomes the new volume where the system
 // mounted it; false when the card cannot be written, the record then saying why.
 bool FormatFirst(const CardJob& job, std::uint32_t serial, Drive& card, CardRecord& record) {
@@ -51,30 +103,29 @@ bool FormatFirst(const CardJob& job, std::uint32_t serial, Drive& card, CardReco
         done = job.format(card.root, options);
     } catch (const CardRefused& refused) {
         // Nothing was changed: the card is made safe to pull out, as a failed write's is.
-        record.messages = std::string("not formatted: ") + refused.what();
+        Say(record.messages, std::string("not formatted: ") + refused.what());
         Ejected(job.eject(card.root), record);
         return false;
     } catch (const FormatRefused& refused) {
-        record.messages = std::string("not formatted: ") + refused.what();
+        Say(record.messages, std::string("not formatted: ") + refused.what());
         Ejected(job.eject(card.root), record);
         return false;
     } catch (const std::exception& failure) {
-        record.messages = std::string("not formatted: ") + failure.what();
+        Say(record.messages, std::string("not formatted: ") + failure.what());
         return false;
     }
     // Told by its new volume even when the system does not mount it again, so that the run
     // takes it when it is put back.
     record.drive.volumeId = VolumeIdText(serial);
-    record.messages = std::string("formatted ") + FileSystemName(done.outcome.plan.kind);
+    Say(record.messages, std::string("formatted ") + FileSystemName(done.outcome.plan.kind));
     for (const std::string& note : done.returned.notes) {
-        record.messages += "; " + note;
+        Say(record.messages, note);
     }
     if (done.returned.mountPoint.empty()) {
-        record.messages += "; not written: the system did not mount the card again";
+        Say(record.messages, "not written: the system did not mount the card again");
         return false;
     }
-    // The list's roots end in the separator; the mount point the system reports may not.
-    card.root = Utf8Path(FsPath(done.returned.mountPoint) / "");
+    card.root = RootAt(done.returned.mountPoint);
     card.label = options.label;
     card.volumeId = VolumeIdText(serial);
     record.drive = card;
@@ -108,30 +159,30 @@ CardRecord WriteOneCard(const CardJob& job, const Drive& arrived, FileSystem& fi
     CardRecord record;
     record.drive = arrived;
     Drive card = arrived;
-    if (job.format) {
+    // With a check or a format first, the card's turn came before them.
+    const bool before = job.check || job.format;
+    if (before) {
         record.started = job.now();
-        if (!FormatFirst(job, serial, card, record)) {
-            record.result = CardResult::Failed;
-            return record;
-        }
     }
-    const std::string formatted = record.messages;
+    if ((job.check && !CheckFirst(job, card, record)) ||
+        (job.format && !FormatFirst(job, serial, card, record))) {
+        record.result = CardResult::Failed;
+        return record;
+    }
+    const std::string firstSaid = record.messages;
     WriteRequest request = job.request;
     request.forCard = true;
     request.path = card.root + kCardImageFile;
     request.clock = job.now();
-    // With a format first, the card's turn came before it.
-    if (!job.format) {
+    if (!before) {
         record.started = request.clock;
     }
     // A failed card is made safe to pull out as well; one that was pulled says so here.
     const CardWriteOutcome done =
         WriteCard(request, card.root, EjectWhen::Always, job.eject, files, progress);
     const WriteOutcome& outcome = done.write;
-    record.messages = MessagesText(outcome.messages);
-    if (!formatted.empty()) {
-        record.messages = formatted + (record.messages.empty() ? "" : "; " + record.messages);
-    }
+    record.messages = firstSaid;
+    Say(record.messages, MessagesText(outcome.messages));
     if (outcome.written) {
         record.result = CardResult::Written;
         record.clock = request.clock;
@@ -172,7 +223,7 @@ std::vector<CardRun::Arrival> CardRun::Update(const std::vector<Drive>& now) {
     for (const Drive& drive : now) {
         mounted.insert(drive.root);
         // A card that arrives once the target is met is not taken, now or later; one being
-        // formatted comes back on its way already.
+        // checked or formatted comes back on its way already.
         if (mounted_.count(drive.root) != 0 || TargetReached() ||
             (!drive.volumeId.empty() && returning_.count(drive.volumeId) != 0)) {
             continue;
@@ -217,6 +268,10 @@ void CardRun::Record(const CardRecord& record) {
 
 void CardRun::ExpectReturn(const std::string& volumeId) {
     returning_.insert(volumeId);
+}
+
+void CardRun::ReturnEnded(const std::string& volumeId) {
+    returning_.erase(volumeId);
 }
 
 std::string CardRun::CountText() const {

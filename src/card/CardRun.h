@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "card/CardWrite.h"
+#include "card/WholeCardCheck.h"
 #include "card/WholeCardFormat.h"
 #include "image/CardWriter.h"
 #include "system/RemovableDrives.h"
@@ -48,6 +49,10 @@ struct CardJob {
     // before its write; empty when the cards are written as they come. Runs on the card's
     // thread.
     std::function<WholeCardFormatted(const std::string& root, const FormatOptions& options)> format;
+    // "Check each card first (quick)": the card whose root is given found whole and probed,
+    // before its format and write; a card that is not genuine is never written. Empty when the
+    // cards are not checked. Runs on the card's thread.
+    std::function<WholeCardProbed(const std::string& root)> check;
 };
 
 // A card's format in a run: the file system the SD rules give it, its own label, the serial
@@ -59,8 +64,10 @@ std::uint32_t FreshSerial();
 
 // Writes kCardImageFile at the card's root with the clock of this moment, reads it back and
 // ejects the card. Runs on a thread of its own: it touches nothing but the card and its inputs.
-// With job.format the card is formatted first, its new volume taking serial, and written where
-// the system mounts it again; a card the system does not mount again fails.
+// With job.check the card is probed first, and only a genuine one goes on where the system
+// mounts it again; one that is not is ejected unwritten, its messages saying why. With
+// job.format the card is formatted next, its new volume taking serial, and written where the
+// system mounts it again; a card the system does not mount again fails.
 CardRecord WriteOneCard(const CardJob& job, const Drive& card, FileSystem& files,
                         const WriteProgress& progress = {}, std::uint32_t serial = 0);
 // A card written earlier in this run is only ejected.
@@ -91,6 +98,9 @@ class CardRun {
     // A card on its way is being formatted: the volume of this id ("1A2B-3C4D") that the
     // system mounts is that card come back, not one put in.
     void ExpectReturn(const std::string& volumeId);
+    // The card expected back under volumeId has ended its work under another id (checked,
+    // then formatted): a volume of that id mounted from now on is a card put in.
+    void ReturnEnded(const std::string& volumeId);
 
     std::size_t Written() const { return written_; }
     std::size_t Failed() const { return failed_; }

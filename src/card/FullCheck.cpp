@@ -35,12 +35,6 @@ std::string FillName(const std::string& root, std::size_t index) {
     return root + name;
 }
 
-std::string Speed(double bytesPerSecond) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f MB/s", bytesPerSecond / 1e6);
-    return text;
-}
-
 class Filler {
   public:
     Filler(FileSystem& files, std::string root, const FullCheckOptions& options,
@@ -237,6 +231,18 @@ FullCheckReport FullCheckFolder(FileSystem& files, const std::string& root,
     return Filler(files, root, options, progress).Run();
 }
 
+std::string SpeedText(double bytesPerSecond) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB/s", bytesPerSecond / 1e6);
+    return text;
+}
+
+std::string TimeLeftText(double seconds) {
+    const auto s = static_cast<long long>(seconds + 0.5);
+    return s < 90 ? "about " + std::to_string(s) + " s left"
+                  : "about " + std::to_string((s + 30) / 60) + " min left";
+}
+
 std::string SpeedClassOf(double writeBytesPerSecond) {
     static const struct {
         double megabytesPerSecond;
@@ -260,9 +266,9 @@ std::string FullCheckVerdictText(const FullCheckReport& report) {
             return "The check was stopped before it could tell; its files were removed.";
         case ProbeVerdict::Genuine:
             text = "All " + filled + " written to this card came back intact. It writes at " +
-                   Speed(report.writeBytesPerSecond) + " (" +
+                   SpeedText(report.writeBytesPerSecond) + " (" +
                    SpeedClassOf(report.writeBytesPerSecond) + ") and reads at " +
-                   Speed(report.readBytesPerSecond) + ".";
+                   SpeedText(report.readBytesPerSecond) + ".";
             if (report.filledBytes == 0) {
                 text = "The card has no free space to check. Free some, or check it quick.";
             }

@@ -46,7 +46,7 @@ struct FullCheckReport {
     std::uint64_t freeBytes = 0;                   // free on the card before the fill
     std::uint64_t filledBytes = 0;
     std::uint64_t intactBytes = 0;
-    std::uint64_t lostBytes = 0;        // came back as something else, or could not be read
+    std::uint64_t lostBytes = 0;         // came back as something else, or could not be read
     std::uint64_t overwrittenBytes = 0;  // came back holding another part of the fill
     std::optional<std::uint64_t> firstBadOffset;  // in the fill, in the order it was written
     double writeBytesPerSecond = 0;
@@ -64,6 +64,10 @@ FullCheckReport FullCheckFolder(FileSystem& files, const std::string& root,
 // The SD speed class a sustained write speed meets: "V90", "V60", "V30 (U3)", "V10 (U1,
 // Class 10)", "V6 (Class 6)", "Class 4", "Class 2", or "below Class 2".
 std::string SpeedClassOf(double writeBytesPerSecond);
+// "12.5 MB/s": megabytes of a million bytes, as the speed classes count them.
+std::string SpeedText(double bytesPerSecond);
+// "about 40 s left", "about 4 min left": the time left as a person would say it.
+std::string TimeLeftText(double seconds);
 
 // The full check's verdict in the words of someone who only wants to record.
 std::string FullCheckVerdictText(const FullCheckReport& report);

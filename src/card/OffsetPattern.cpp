@@ -1,6 +1,7 @@
 #include "card/OffsetPattern.h"
 
 #include <cstring>
+#include <random>
 
 namespace ostra {
 
@@ -71,6 +72,11 @@ PatternRead ReadPatternSector(std::span<const std::uint8_t> sector, std::uint64_
         return {SectorFinding::Own, offset};
     }
     return {SectorFinding::Moved, writtenFor};
+}
+
+std::uint64_t FreshPatternRun() {
+    std::random_device random;
+    return std::uint64_t{random()} << 32 | random();
 }
 
 }  // namespace ostra

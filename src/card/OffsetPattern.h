@@ -30,4 +30,7 @@ struct PatternRead {
 PatternRead ReadPatternSector(std::span<const std::uint8_t> sector, std::uint64_t offset,
                               std::uint64_t run);
 
+// A run number of its own for a check about to start.
+std::uint64_t FreshPatternRun();
+
 }  // namespace ostra

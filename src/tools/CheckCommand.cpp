@@ -6,10 +6,10 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <random>
 
 #include "card/CardProbe.h"
 #include "card/FullCheck.h"
+#include "card/OffsetPattern.h"
 #include "card/WholeCardCheck.h"
 #include "system/ImageFileDevice.h"
 #include "system/Interruption.h"
@@ -29,8 +29,7 @@ using Json = nlohmann::ordered_json;
 ProbeOptions FreshOptions() {
     ProbeOptions options;
     // A fresh run number: tags an earlier check left on the card are not this one's.
-    std::random_device random;
-    options.run = std::uint64_t{random()} << 32 | random();
+    options.run = FreshPatternRun();
     return options;
 }
 
@@ -115,14 +114,9 @@ const char* CheckCommand::Usage() const {
 
 namespace {
 
-// The full check's time left, said as a person would.
+// The full check's time left, after what the progress line says.
 std::string TimeLeft(const std::optional<double>& seconds) {
-    if (!seconds) {
-        return "";
-    }
-    const auto s = static_cast<long long>(*seconds + 0.5);
-    return s < 90 ? ", about " + std::to_string(s) + " s left"
-                  : ", about " + std::to_string((s + 30) / 60) + " min left";
+    return seconds ? ", " + TimeLeftText(*seconds) : "";
 }
 
 int ReportFull(const std::string& root, const FullCheckReport& report, double seconds, bool json,

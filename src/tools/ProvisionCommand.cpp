@@ -7,6 +7,7 @@
 
 #include "card/CardLog.h"
 #include "card/CardRun.h"
+#include "card/OffsetPattern.h"
 #include "system/CardEject.h"
 #include "system/Interruption.h"
 #include "system/IoError.h"
@@ -28,6 +29,7 @@ struct ProvisionOptions {
     WriterControls controls;
     int correction = 0;
     bool format = false;
+    bool check = false;
 };
 
 ProvisionOptions ParseProvisionOptions(const std::vector<std::string>& args) {
@@ -46,6 +48,8 @@ ProvisionOptions ParseProvisionOptions(const std::vector<std::string>& args) {
             o.log = TakeValue("provision", args, i);
         } else if (a == "--format") {
             o.format = true;
+        } else if (a == "--check") {
+            o.check = true;
         } else if (a == "--count") {
             const int n = ParseNumber("provision", TakeValue("provision", args, i), "--count");
             if (n < 1) {
@@ -130,6 +134,7 @@ class Provisioner {
         }
         out_ << DriveEntryText(arrival.drive) << ": "
              << (arrival.alreadyWritten ? "already written in this run"
+                 : job_.check           ? "checking"
                  : job_.format          ? "formatting"
                                         : "writing")
              << std::endl;
@@ -140,6 +145,10 @@ class Provisioner {
         const std::uint32_t serial = job_.format && !arrival.alreadyWritten ? FreshSerial() : 0;
         if (job_.format && !arrival.alreadyWritten) {
             run_.ExpectReturn(VolumeIdText(serial));
+        }
+        // The probe gives the card back to the system, which mounts it again as it was.
+        if (job_.check && !arrival.alreadyWritten && !drive.volumeId.empty()) {
+            run_.ExpectReturn(drive.volumeId);
         }
         pending_.push_back({drive, arrival.alreadyWritten
                                        ? std::async(std::launch::async,
@@ -160,9 +169,13 @@ class Provisioner {
                 continue;
             }
             const CardRecord record = it->record.get();
+            const std::string arrivedAs = it->drive.volumeId;
             it = pending_.erase(it);
             any = true;
             run_.Record(record);
+            if (job_.check && record.result != CardResult::Skipped) {
+                run_.ReturnEnded(arrivedAs);
+            }
             out_ << CardLine(record) << std::endl;
             try {
                 log_.Add(record);
@@ -190,7 +203,7 @@ class Provisioner {
 
 const char* ProvisionCommand::Usage() const {
     return "provision --count N --log FILE [--startup-dir DIR] [--profiles FILE]\n"
-           "      [--firmware] [--sync] [--correction N] [--format]\n"
+           "      [--firmware] [--sync] [--correction N] [--check] [--format]\n"
            "                        write every card put in from now on, until N cards are\n"
            "                        written: each with the clock of its own write, read back\n"
            "                        and ejected; a card written earlier in the run is only\n"
@@ -198,7 +211,9 @@ const char* ProvisionCommand::Usage() const {
            "                        ends the run once the cards on their way are done; with\n"
            "                        --format each card is formatted first (the file system\n"
            "                        the SD rules give it, its own label) and written where\n"
-           "                        the system mounts it again";
+           "                        the system mounts it again; with --check each card is\n"
+           "                        checked first (the quick check of `check`) and one that\n"
+           "                        is not genuine is not written, only ejected";
 }
 
 int ProvisionCommand::Execute(const std::vector<std::string>& args, std::ostream& out,
@@ -216,6 +231,13 @@ int ProvisionCommand::Execute(const std::vector<std::string>& args, std::ostream
     CardJob job;
     job.now = [] { return ClockFieldsOf(LocalTimeNow()); };
     job.eject = [](const std::string& root) { return EjectCard(root); };
+    if (o.check) {
+        job.check = [](const std::string& root) {
+            ProbeOptions options;
+            options.run = FreshPatternRun();
+            return ProbeWholeCard(FindWholeCard(root, CardTask::Check), options);
+        };
+    }
     if (o.format) {
         job.format = [](const std::string& root, const FormatOptions& options) {
             return FormatWholeCard(FindWholeCard(root), options);

@@ -59,6 +59,13 @@ CardRunDialog::CardRunDialog(CardJob job, CardRunServices services, QWidget* par
     target_->setSpecialValueText(QStringLiteral("no limit"));
     target_->setSuffix(QStringLiteral(" cards"));
     form->addRow(QStringLiteral("&Stop after:"), target_);
+    checkFirst_ = new QCheckBox(QStringLiteral("&Check each card first (quick)"), this);
+    checkFirst_->setAccessibleName(QStringLiteral("Check each card first (quick)"));
+    checkFirst_->setAccessibleDescription(
+        QStringLiteral("A card that does not store what it claims is not written, only ejected"));
+    // Offered only where cards can be checked.
+    checkFirst_->setEnabled(static_cast<bool>(services_.checkCard));
+    form->addRow(checkFirst_);
     formatFirst_ = new QCheckBox(QStringLiteral("&Format each card first"), this);
     formatFirst_->setAccessibleName(QStringLiteral("Format each card first"));
     // Offered only where cards can be formatted.
@@ -128,9 +135,13 @@ bool CardRunDialog::Start() {
     if (formatFirst_->isChecked()) {
         job_.format = services_.formatCard;
     }
+    if (checkFirst_->isChecked()) {
+        job_.check = services_.checkCard;
+    }
     logPath_->setReadOnly(true);
     target_->setEnabled(false);
     formatFirst_->setEnabled(false);
+    checkFirst_->setEnabled(false);
     startStop_->setText(QStringLiteral("S&top"));
     ShowCount();
     rows_->setFocus();
@@ -155,6 +166,7 @@ void CardRunDialog::StartCard(const CardRun::Arrival& arrival) {
     row->setText(kWhereColumn, PathText(drive.root));
     row->setToolTip(kWhereColumn, PathText(drive.root));
     row->setText(kStateColumn, arrival.alreadyWritten ? QStringLiteral("already written, ejecting")
+                               : job_.check           ? QStringLiteral("checking")
                                : job_.format          ? QStringLiteral("formatting")
                                                       : QStringLiteral("writing"));
     rows_->setCurrentItem(row);
@@ -172,6 +184,10 @@ void CardRunDialog::StartCard(const CardRun::Arrival& arrival) {
     if (job_.format && !skip) {
         run_->ExpectReturn(VolumeIdText(serial));
     }
+    // The probe gives the card back to the system, which mounts it again as it was.
+    if (job_.check && !skip && !drive.volumeId.empty()) {
+        run_->ExpectReturn(drive.volumeId);
+    }
     std::unique_ptr<QThread> thread(
         QThread::create([this, row, record, &files, &job, drive, skip, serial] {
             if (skip) {
@@ -188,7 +204,13 @@ void CardRunDialog::StartCard(const CardRun::Arrival& arrival) {
                 serial);
         }));
     connect(
-        thread.get(), &QThread::finished, this, [this, row, record] { CardEnded(row, *record); },
+        thread.get(), &QThread::finished, this,
+        [this, row, record, arrivedAs = skip ? std::string() : drive.volumeId] {
+            CardEnded(row, *record);
+            if (job_.check && !arrivedAs.empty()) {
+                run_->ReturnEnded(arrivedAs);
+            }
+        },
         Qt::QueuedConnection);
     thread->start();
     working_[row] = std::move(thread);

@@ -36,6 +36,9 @@ struct CardRunServices {
     // card's thread.
     std::function<WholeCardFormatted(const std::string& root, const FormatOptions& options)>
         formatCard;
+    // "Check each card first (quick)": a card found whole from its root and probed; on the
+    // card's thread.
+    std::function<WholeCardProbed(const std::string& root)> checkCard;
 };
 
 // "Write every card put in": a run of many cards with the main window's profiles and choices.
@@ -56,6 +59,7 @@ class CardRunDialog : public QDialog {
     QLineEdit& LogPath() { return *logPath_; }
     QSpinBox& Target() { return *target_; }
     QCheckBox& FormatFirst() { return *formatFirst_; }
+    QCheckBox& CheckFirst() { return *checkFirst_; }
     QPushButton& StartStop() { return *startStop_; }
 
   public slots:
@@ -89,6 +93,7 @@ class CardRunDialog : public QDialog {
     QLineEdit* logPath_ = nullptr;
     QSpinBox* target_ = nullptr;
     QCheckBox* formatFirst_ = nullptr;
+    QCheckBox* checkFirst_ = nullptr;
     QPushButton* startStop_ = nullptr;
     QTreeWidget* rows_ = nullptr;
     QLabel* count_ = nullptr;

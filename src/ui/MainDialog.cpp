@@ -24,6 +24,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include "card/OffsetPattern.h"
 #include "config/TextOverrides.h"
 #include "dialogs/MainDialogIds.h"
 #include "image/ProfileImageLoader.h"
@@ -55,6 +56,7 @@ constexpr const char* kEmptyDriveList = "Empty";
 const QString kCardRunText = QStringLiteral("Write every card put in\u2026");
 const QString kClockNowText = QStringLiteral("Set the clock to now");
 const QString kFormatText = QStringLiteral("Format card\u2026");
+const QString kCheckText = QStringLiteral("Check card\u2026");
 const QKeySequence kCardRunKey(Qt::CTRL | Qt::Key_E);
 const QKeySequence kClockNowKey(Qt::CTRL | Qt::Key_T);
 // The file dialogs' filter for a profile set in text form.
@@ -117,12 +119,28 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
         services_.now = [] { return ClockFieldsOf(LocalTimeNow()); };
     }
     if (!services_.findWholeCard) {
-        services_.findWholeCard = [](const std::string& card) { return FindWholeCard(card); };
+        services_.findWholeCard = [](const std::string& card, CardTask task) {
+            return FindWholeCard(card, task);
+        };
     }
     if (!services_.formatWholeCard) {
         services_.formatWholeCard = [](const WholeCard& card, const FormatOptions& options,
                                        const FormatProgress& progress) {
             return FormatWholeCard(card, options, progress);
+        };
+    }
+    if (!services_.probeWholeCard) {
+        services_.probeWholeCard = [](const WholeCard& card, const ProbeOptions& options,
+                                      const ProbeProgress& progress) {
+            return ProbeWholeCard(card, options, progress);
+        };
+    }
+    if (!services_.checkFolder) {
+        services_.checkFolder = [](const std::string& root, FullCheckOptions options,
+                                   const FullCheckProgress& progress) {
+            // What the system still caches of the card is dropped before the read-back.
+            options.dropCardCache = [root] { return DropCardCache(root); };
+            return FullCheckFolder(SystemFiles(), root, options, progress);
         };
     }
     // Taken once: later file dialogs and writes do not move it.
@@ -160,6 +178,7 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
     }
     AddToSystemMenu(this, {{kCardRunCommand, kCardRunText},
                            {kFormatCommand, kFormatText},
+                           {kCheckCommand, kCheckText},
                            {kClockNowCommand, kClockNowText}});
     connect(new QShortcut(kCardRunKey, this), &QShortcut::activated, this,
             &MainDialog::OpenCardRun);
@@ -538,7 +557,10 @@ void MainDialog::ShowContextMenu(const QPoint& at) {
     QMenu menu(this);
     menu.addAction(kCardRunText, kCardRunKey, this, &MainDialog::OpenCardRun)
         ->setEnabled(!Writing());
-    menu.addAction(kFormatText, this, &MainDialog::OpenFormat)->setEnabled(!Writing());
+    // The card's commands need a card picked in the drive list.
+    const bool cardPicked = !Writing() && PickedCard().has_value();
+    menu.addAction(kFormatText, this, &MainDialog::OpenFormat)->setEnabled(cardPicked);
+    menu.addAction(kCheckText, this, &MainDialog::OpenCheck)->setEnabled(cardPicked);
     menu.addAction(kClockNowText, kClockNowKey, this, &MainDialog::ClockToNow);
     if (aboutEntry_) {
         menu.addSeparator();
@@ -613,12 +635,18 @@ void MainDialog::OpenCardRun() {
     // Window-modal and without a loop of its own: the window stays painted behind it.
     const auto formatCard = [find = services_.findWholeCard, format = services_.formatWholeCard](
                                 const std::string& root, const FormatOptions& options) {
-        return format(find(root), options, {});
+        return format(find(root, CardTask::Format), options, {});
+    };
+    const auto checkCard = [find = services_.findWholeCard,
+                            probe = services_.probeWholeCard](const std::string& root) {
+        ProbeOptions options;
+        options.run = FreshPatternRun();
+        return probe(find(root, CardTask::Check), options, {});
     };
     auto* run =
         new CardRunDialog(job,
                           CardRunServices{services_.dialogs, services_.findDrives, services_.files,
-                                          services_.mountTable, folder, formatCard},
+                                          services_.mountTable, folder, formatCard, checkCard},
                           this);
     run->setAttribute(Qt::WA_DeleteOnClose);
     connect(run, &QDialog::finished, this, &MainDialog::RefreshDriveList);
@@ -634,24 +662,57 @@ void MainDialog::OpenFormat() {
         services_.dialogs->Show("Pick the card to format in the drive list first.");
         return;
     }
-    WholeCard card;
-    try {
-        card = services_.findWholeCard(*picked);
-    } catch (const CardRefused& refused) {
-        services_.dialogs->Show(std::string("The card cannot be formatted: ") + refused.what());
+    const std::optional<WholeCard> card = FindPickedCard(*picked, CardTask::Format);
+    if (!card) {
         return;
     }
     // Window-modal and without a loop of its own: the window stays painted behind it.
     auto* format = new FormatDialog(
-        card, FormatDialogServices{services_.dialogs, services_.formatWholeCard, services_.now},
+        *card, FormatDialogServices{services_.dialogs, services_.formatWholeCard, services_.now},
         this);
     format->setAttribute(Qt::WA_DeleteOnClose);
-    connect(format, &FormatDialog::formatted, this, &MainDialog::SelectFormattedCard);
+    connect(format, &FormatDialog::formatted, this, &MainDialog::SelectReturnedCard);
     connect(format, &QDialog::finished, this, &MainDialog::RefreshDriveList);
     format->open();
 }
 
-void MainDialog::SelectFormattedCard(const QString& mountPoint) {
+void MainDialog::OpenCheck() {
+    if (Writing()) {
+        return;
+    }
+    const std::optional<std::string> picked = PickedCard();
+    if (!picked) {
+        services_.dialogs->Show("Pick the card to check in the drive list first.");
+        return;
+    }
+    const std::optional<WholeCard> card = FindPickedCard(*picked, CardTask::Check);
+    if (!card) {
+        return;
+    }
+    // Window-modal and without a loop of its own: the window stays painted behind it.
+    auto* check = new CheckDialog(
+        *card, *picked,
+        CheckDialogServices{services_.dialogs, services_.probeWholeCard, services_.checkFolder},
+        this);
+    check->setAttribute(Qt::WA_DeleteOnClose);
+    connect(check, &CheckDialog::returned, this, &MainDialog::SelectReturnedCard);
+    connect(check, &QDialog::finished, this, &MainDialog::RefreshDriveList);
+    check->open();
+}
+
+std::optional<WholeCard> MainDialog::FindPickedCard(const std::string& root, CardTask task) {
+    try {
+        return services_.findWholeCard(root, task);
+    } catch (const CardRefused& refused) {
+        services_.dialogs->Show(std::string(task == CardTask::Check
+                                                ? "The card cannot be checked: "
+                                                : "The card cannot be formatted: ") +
+                                refused.what());
+    }
+    return std::nullopt;
+}
+
+void MainDialog::SelectReturnedCard(const QString& mountPoint) {
     RefreshDriveList();
     if (mountPoint.isEmpty()) {
         return;
@@ -690,6 +751,8 @@ bool MainDialog::nativeEvent(const QByteArray& eventType, void* message, qintptr
             OpenCardRun();
         } else if (command == kFormatCommand) {
             OpenFormat();
+        } else if (command == kCheckCommand) {
+            OpenCheck();
         } else {
             ClockToNow();
         }

@@ -18,6 +18,7 @@
 #include "system/MountTable.h"
 #include "system/RemovableDrives.h"
 #include "system/WholeCard.h"
+#include "ui/CheckDialog.h"
 #include "ui/FormatDialog.h"
 #include "ui/TemplateWidgets.h"
 
@@ -39,8 +40,11 @@ struct MainDialogServices {
     CardEjector eject;                               // empty: the system's eject
     std::function<ClockFields()> now;                // empty: the computer's clock, in local time
     std::string logFolder;                           // empty: the per-user folder, for a run's log
-    std::function<WholeCard(const std::string&)> findWholeCard;  // empty: the system's
-    WholeCardFormatter formatWholeCard;                          // empty: the real format
+    // The card picked, reached whole for a task; empty: the system's.
+    std::function<WholeCard(const std::string&, CardTask)> findWholeCard;
+    WholeCardFormatter formatWholeCard;  // empty: the real format
+    WholeCardProber probeWholeCard;      // empty: the real quick check
+    FolderChecker checkFolder;           // empty: the real full check
 };
 
 // The main window (template 102): owns the profile table, the texts and settings from
@@ -73,6 +77,9 @@ class MainDialog : public QDialog {
     // "Format card": the card picked in the drive list, in a FormatDialog child of the window
     // (modal to it); the list follows the card to where the system mounts it again.
     void OpenFormat();
+    // "Check card": the card picked in the drive list, in a CheckDialog child of the window
+    // (modal to it); the list follows the card to where the system mounts it again.
+    void OpenCheck();
     // A write (with its read-back, its eject and its messages) is under way: the commands are
     // off, and a close waits for its end.
     bool Writing() const { return writer_ != nullptr; }
@@ -119,8 +126,11 @@ class MainDialog : public QDialog {
     void FillDriveList(const std::vector<Drive>& drives);
     // The root of the card picked in the drive list; nothing when none is.
     std::optional<std::string> PickedCard();
-    // The list read anew after a format, the card selected where the system mounted it.
-    void SelectFormattedCard(const QString& mountPoint);
+    // The card reached whole for task, or a message naming why not.
+    std::optional<WholeCard> FindPickedCard(const std::string& root, CardTask task);
+    // The list read anew after a format or a check, the card selected where the system mounted
+    // it again.
+    void SelectReturnedCard(const QString& mountPoint);
     bool DriveListHolds(const std::vector<Drive>& drives);
     int CurrentTab() const;
     // The commands (and the tabs and page) are off while a write runs, so that nothing, not

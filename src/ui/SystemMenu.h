@@ -14,6 +14,7 @@ constexpr unsigned kAboutCommand = 16;
 constexpr unsigned kCardRunCommand = 32;
 constexpr unsigned kClockNowCommand = 48;
 constexpr unsigned kFormatCommand = 64;
+constexpr unsigned kCheckCommand = 80;
 
 // Windows gives every window a system menu that an application may extend; elsewhere there is
 // none, and the main window offers the same entry in a right-click menu and on F1 instead.

@@ -32,7 +32,8 @@ unsigned SystemMenuCommand(const QByteArray& eventType, void* message) {
     }
     // The low four bits of a system command are the system's own.
     const auto command = static_cast<unsigned>(msg->wParam & 0xFFF0);
-    for (const unsigned ours : {kAboutCommand, kCardRunCommand, kClockNowCommand, kFormatCommand}) {
+    for (const unsigned ours :
+         {kAboutCommand, kCardRunCommand, kClockNowCommand, kFormatCommand, kCheckCommand}) {
         if (command == ours) {
             return command;
         }

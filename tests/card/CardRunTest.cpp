@@ -94,6 +94,26 @@ TEST(CardRun, AFormattedCardComingBackIsTheSameCard) {
               std::vector<std::string>{"/media/N1/ again"});
 }
 
+// A card being checked comes back under its own volume id: not a card put in. Checked, then
+// formatted, it ends under its new id; the old one is any card's again.
+TEST(CardRun, ACheckedCardComingBackIsTheSameCard) {
+    CardRun run({}, 0);
+    const Drive a = Card("/media/A/", "AAAA-0001");
+    EXPECT_EQ(Roots(run.Update({a})), std::vector<std::string>{"/media/A/"});
+    run.ExpectReturn(a.volumeId);
+    run.ExpectReturn("1234-ABCD");
+    EXPECT_EQ(Roots(run.Update({})), std::vector<std::string>{});
+    EXPECT_EQ(Roots(run.Update({Card("/media/A1/", "AAAA-0001")})), std::vector<std::string>{});
+    EXPECT_EQ(Roots(run.Update({})), std::vector<std::string>{});
+    const Drive back = Card("/media/NEW/", "1234-ABCD");
+    EXPECT_EQ(Roots(run.Update({back})), std::vector<std::string>{});
+    run.Record(Ended(back, CardResult::Written));
+    run.ReturnEnded(a.volumeId);
+    EXPECT_EQ(Roots(run.Update({})), std::vector<std::string>{});
+    EXPECT_EQ(Roots(run.Update({Card("/media/A/", "AAAA-0001")})),
+              std::vector<std::string>{"/media/A/"});
+}
+
 TEST(CardRun, TargetAndCount) {
     CardRun run({}, 2);
     EXPECT_EQ(run.CountText(), "0 written of 2, 0 failed");
@@ -413,6 +433,148 @@ TEST_F(CardJobTest, FormatEachCardFirst) {
         } else {
             EXPECT_EQ(ejected, c.ejectedOld ? std::vector<std::string>{card.root}
                                             : std::vector<std::string>{});
+        }
+    }
+}
+
+// "Check each card first (quick)": only a genuine card is written, where the system mounted it
+// again after the probe; one that is not is ejected unwritten, its row saying why in the
+// verdict's words; a card the probe could not reach says that.
+TEST_F(CardJobTest, CheckEachCardFirst) {
+    const std::string mounted = WithoutSeparator(out.File(""));
+    const auto probed = [](ProbeVerdict verdict, bool mountedAgain, const std::string& at) {
+        WholeCardProbed done;
+        done.report.verdict = verdict;
+        done.report.announcedBytes = std::uint64_t{1} << 30;
+        done.report.usableBytes = 96ULL << 20;
+        if (verdict != ProbeVerdict::Genuine) {
+            done.report.failure =
+                verdict == ProbeVerdict::Damaged ? CardFailure::IoError : CardFailure::Wraps;
+            done.report.firstBadOffset = 96ULL << 20;
+        }
+        done.returned.mountPoint = mountedAgain ? at : std::string();
+        return done;
+    };
+    const Drive card = Card("/media/u/CARD/", "OLD1-0001");
+    struct Case {
+        const char* name;
+        std::function<WholeCardProbed()> check;  // run in place of the real probe
+        CardResult result;
+        const char* messages;              // how the record's messages begin
+        std::vector<std::string> ejected;  // where the card was ejected
+        const char* ejectProblem;
+    };
+    const std::vector<Case> cases = {
+        {"genuine",
+         [&] { return probed(ProbeVerdict::Genuine, true, mounted); },
+         CardResult::Written,
+         "checked: genuine",
+         {out.File("")},
+         ""},
+        {"genuine, not mounted again",
+         [&] { return probed(ProbeVerdict::Genuine, false, ""); },
+         CardResult::Failed,
+         "checked: genuine; not written: the system did not mount the card again",
+         {},
+         ""},
+        {"counterfeit",
+         [&] { return probed(ProbeVerdict::Counterfeit, true, mounted); },
+         CardResult::Failed,
+         "not written: This card stores only 96.0 MB of the 1.0 GB it claims. Recordings past "
+         "that are written over earlier ones. Do not use it.",
+         {out.File("")},
+         ""},
+        {"damaged",
+         [&] { return probed(ProbeVerdict::Damaged, true, mounted); },
+         CardResult::Failed,
+         "not written: This card fails at 96.0 MB",
+         {out.File("")},
+         ""},
+        {"counterfeit, not mounted again",
+         [&] { return probed(ProbeVerdict::Counterfeit, false, ""); },
+         CardResult::Failed,
+         "not written: This card stores only",
+         {},
+         "the system did not mount it again"},
+        {"card refused",
+         []() -> WholeCardProbed { throw CardRefused("/dev/sdx is not checked: it is busy"); },
+         CardResult::Failed,
+         "not checked: /dev/sdx is not checked: it is busy",
+         {card.root},
+         ""},
+        {"probe fails",
+         []() -> WholeCardProbed { throw IoError("/dev/sdx", "Input/output error"); },
+         CardResult::Failed,
+         "not checked: /dev/sdx: Input/output error",
+         {},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ejected.clear();
+        std::filesystem::remove(out.File("record.bin"));
+        std::vector<std::string> roots;
+        CardJob job = Job();
+        job.check = [&](const std::string& root) {
+            roots.push_back(root);
+            return c.check();
+        };
+        host.clock = {2026, 12, 17, 10, 0, 3};
+        const CardRecord record = WriteOneCard(job, card, files);
+
+        EXPECT_EQ(roots, std::vector<std::string>{card.root});
+        EXPECT_EQ(record.result, c.result);
+        EXPECT_EQ(record.messages.rfind(c.messages, 0), 0U) << record.messages;
+        EXPECT_EQ(record.started, host.clock);
+        const bool written = c.result == CardResult::Written;
+        EXPECT_EQ(std::filesystem::exists(out.File("record.bin")), written);
+        EXPECT_EQ(ejected, c.ejected);
+        EXPECT_EQ(record.ejected, !c.ejected.empty());
+        EXPECT_EQ(record.ejectProblem, c.ejectProblem);
+        // The row says it as the record does, where the card is now.
+        EXPECT_NE(CardLogRow(record).find(c.messages), std::string::npos) << CardLogRow(record);
+        EXPECT_EQ(record.drive.volumeId, card.volumeId);
+    }
+}
+
+// Both asked for: the check comes first, the format after it on the card where the system
+// mounted it again; a card that is not genuine is not formatted either.
+TEST_F(CardJobTest, CheckThenFormat) {
+    const std::string mounted = WithoutSeparator(out.File(""));
+    for (const ProbeVerdict verdict : {ProbeVerdict::Genuine, ProbeVerdict::Counterfeit}) {
+        SCOPED_TRACE(VerdictName(verdict));
+        std::filesystem::remove(out.File("record.bin"));
+        ejected.clear();
+        std::vector<std::string> steps;
+        CardJob job = Job();
+        job.check = [&](const std::string& root) {
+            steps.push_back("check " + root);
+            WholeCardProbed done;
+            done.report.verdict = verdict;
+            done.report.announcedBytes = std::uint64_t{1} << 30;
+            done.report.firstBadOffset = 96ULL << 20;
+            done.returned.mountPoint = "/media/u/CARD1";
+            return done;
+        };
+        job.format = [&](const std::string& root, const FormatOptions&) {
+            steps.push_back("format " + root);
+            WholeCardFormatted done;
+            done.outcome.plan.kind = FileSystemKind::Fat32;
+            done.returned.mountPoint = mounted;
+            return done;
+        };
+        const CardRecord record = WriteOneCard(job, Card("/media/u/CARD/"), files, {}, 0x1A2B3C4D);
+        if (verdict == ProbeVerdict::Genuine) {
+            EXPECT_EQ(steps,
+                      (std::vector<std::string>{"check /media/u/CARD/", "format /media/u/CARD1/"}));
+            EXPECT_EQ(record.result, CardResult::Written);
+            EXPECT_EQ(record.messages.rfind("checked: genuine; formatted FAT32", 0), 0U)
+                << record.messages;
+            EXPECT_EQ(record.drive.volumeId, "1A2B-3C4D");
+        } else {
+            EXPECT_EQ(steps, std::vector<std::string>{"check /media/u/CARD/"});
+            EXPECT_EQ(record.result, CardResult::Failed);
+            EXPECT_EQ(ejected, std::vector<std::string>{"/media/u/CARD1/"});
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,9 @@ class CardRunTest : public UiTest {
         auto busy = [&run] {
             for (int i = 0; i < run.Rows().topLevelItemCount(); ++i) {
                 const QString state = run.Rows().topLevelItem(i)->text(3);
-                if (state.startsWith("formatting") || state.startsWith("writing") ||
-                    state.startsWith("verifying") || state.endsWith("ejecting")) {
+                if (state.startsWith("checking") || state.startsWith("formatting") ||
+                    state.startsWith("writing") || state.startsWith("verifying") ||
+                    state.endsWith("ejecting")) {
                     return true;
                 }
             }
@@ -151,7 +153,8 @@ TEST_F(CardRunTest, FormatsEachCardFirst) {
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
     std::vector<std::string> found;  // read once the card's thread has ended
-    findWholeCard = [&found](const std::string& root) {
+    findWholeCard = [&found](const std::string& root, CardTask task) {
+        EXPECT_EQ(task, CardTask::Format);
         found.push_back(root);
         return WholeCard{"/dev/sdx", "REC", 2ULL << 30, 512, "", CardTask::Format};
     };
@@ -197,6 +200,97 @@ TEST_F(CardRunTest, FormatsEachCardFirst) {
     EXPECT_FALSE(std::filesystem::exists(a.File("record.bin")));
     EXPECT_EQ(ejected, std::vector<std::string>{b.File("")});
     EXPECT_NE(Text(log).find("formatted FAT32"), std::string::npos);
+    run->reject();
+}
+
+// "Check each card first (quick)": a genuine card is written where the system mounted it again
+// (its return is no card put in); one that is not is never written, its row and its log row
+// saying why in the verdict's words, and it is ejected as a failed card is.
+TEST_F(CardRunTest, ChecksEachCardFirst) {
+    TempDir good, fake;
+    std::mutex probing;
+    std::vector<std::string> found;  // read once the cards' threads have ended
+    findWholeCard = [&](const std::string& root, CardTask task) {
+        EXPECT_EQ(task, CardTask::Check);
+        const std::lock_guard<std::mutex> one(probing);
+        found.push_back(root);
+        return WholeCard{root == fake.File("") ? "/dev/sdy" : "/dev/sdx",
+                         "REC",
+                         2ULL << 30,
+                         512,
+                         "",
+                         CardTask::Check};
+    };
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> probed{0};
+    probeWholeCard = [&](const WholeCard& card, const ProbeOptions& options, const ProbeProgress&) {
+        EXPECT_NE(options.run, 0U);
+        ++probed;
+        released.wait();
+        WholeCardProbed done;
+        done.report.announcedBytes = card.bytes;
+        const bool counterfeit = card.device == "/dev/sdy";
+        if (counterfeit) {
+            done.report.verdict = ProbeVerdict::Counterfeit;
+            done.report.failure = CardFailure::Lost;
+            done.report.usableBytes = 96ULL << 20;
+            done.report.firstBadOffset = 96ULL << 20;
+        }
+        done.returned.mountPoint = WithoutSeparator((counterfeit ? fake : good).File(""));
+        return done;
+    };
+    Open();
+    ui::CardRunDialog* run = OpenRun();
+    ASSERT_NE(run, nullptr);
+    const std::string log = startup.File("cards.csv");
+    run->LogPath().setText(QString::fromStdString(log));
+    EXPECT_TRUE(run->CheckFirst().isEnabled());
+    EXPECT_FALSE(run->CheckFirst().isChecked());
+    EXPECT_EQ(run->CheckFirst().accessibleName(), "Check each card first (quick)");
+    run->CheckFirst().setChecked(true);
+    run->StartStop().click();
+    ASSERT_TRUE(run->Running());
+    EXPECT_FALSE(run->CheckFirst().isEnabled());
+
+    const std::vector<Drive> cards = {CardAt(good, "AAAA-0001"), CardAt(fake, "FFFF-0002")};
+    drives = cards;
+    run->LookForCards();
+    EXPECT_EQ(States(*run),
+              (std::vector<std::string>{good.File("") + " checking", fake.File("") + " checking"}));
+    QElapsedTimer waited;
+    waited.start();
+    while (probed < 2 && waited.elapsed() < 20000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    // The probe has the cards unmounted, and the system mounts them again as they were.
+    drives = {};
+    run->LookForCards();
+    drives = cards;
+    run->LookForCards();
+    EXPECT_EQ(run->Rows().topLevelItemCount(), 2);
+    release.set_value();
+    PutIn(*run, drives);
+
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> roots{good.File(""), fake.File("")};
+    std::sort(roots.begin(), roots.end());
+    EXPECT_EQ(found, roots);
+    const std::string verdict =
+        "This card stores only 96.0 MB of the 2.0 GB it claims. Recordings past that are lost. "
+        "Do not use it.";
+    EXPECT_EQ(States(*run), (std::vector<std::string>{
+                                good.File("") + " done, ejected",
+                                fake.File("") + " failed: not written: " + verdict + "; ejected"}));
+    EXPECT_EQ(run->Count().text(), "1 written, 1 failed");
+    EXPECT_TRUE(std::filesystem::exists(good.File("record.bin")));
+    EXPECT_FALSE(std::filesystem::exists(fake.File("record.bin")));
+    std::sort(ejected.begin(), ejected.end());
+    EXPECT_EQ(ejected, roots);
+    const std::string logged = Text(log);
+    EXPECT_NE(logged.find(",failed,not written: " + verdict + ",ejected"), std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find(",written,checked: genuine,ejected"), std::string::npos) << logged;
     run->reject();
 }
 

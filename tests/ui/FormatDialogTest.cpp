@@ -33,8 +33,10 @@ class FormatTest : public UiTest {
     void SetUp() override {
         UiTest::SetUp();
         drives = {Card("/media/u/REC/", "REC", kCard.bytes)};
-        findWholeCard = [this](const std::string& root) {
+        findWholeCard = [this](const std::string& root, CardTask task) {
             foundFrom.push_back(root);
+            // Reached whole to be formatted: a refusal says so.
+            EXPECT_EQ(task, CardTask::Format);
             return kCard;
         };
         formatWholeCard = [this](const WholeCard& card, const FormatOptions& options,
@@ -139,7 +141,7 @@ TEST_F(FormatTest, RefusalsAreSaid) {
     const std::vector<Case> cases = {
         {"card refused",
          [this] {
-             findWholeCard = [](const std::string&) -> WholeCard {
+             findWholeCard = [](const std::string&, CardTask) -> WholeCard {
                  throw CardRefused("/dev/sda is a disk of the system's");
              };
          },
@@ -166,7 +168,7 @@ TEST_F(FormatTest, RefusalsAreSaid) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        findWholeCard = [](const std::string&) { return kCard; };
+        findWholeCard = [](const std::string&, CardTask) { return kCard; };
         failure.reset();
         dialogs.shown.clear();
         dialogs.asked.clear();

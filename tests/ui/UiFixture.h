@@ -30,6 +30,7 @@
 #include "support/TempDir.h"
 #include "support/ThisSystem.h"
 #include "support/WriterFixture.h"
+#include "system/IoError.h"
 #include "ui/MainDialog.h"
 #include "ui/ProfilePage.h"
 
@@ -124,10 +125,24 @@ class UiTest : public ::testing::Test {
         services.now = [this] { return now; };
         // No test reaches a real card whole: a test that formats gives its own stand-ins.
         services.findWholeCard =
-            findWholeCard ? findWholeCard : [](const std::string& card) -> WholeCard {
+            findWholeCard ? findWholeCard : [](const std::string& card, CardTask) -> WholeCard {
             throw CardRefused(card + " is no card here");
         };
         services.formatWholeCard = formatWholeCard;
+        services.probeWholeCard = probeWholeCard;
+        if (!services.probeWholeCard) {
+            services.probeWholeCard = [](const WholeCard& card, const ProbeOptions&,
+                                         const ProbeProgress&) -> WholeCardProbed {
+                throw CardRefused(card.device + " is no card here");
+            };
+        }
+        services.checkFolder = checkFolder;
+        if (!services.checkFolder) {
+            services.checkFolder = [](const std::string& root, const FullCheckOptions&,
+                                      const FullCheckProgress&) -> FullCheckReport {
+                throw IoError(root, "no card here");
+            };
+        }
         if (!services.formatWholeCard) {
             services.formatWholeCard = [](const WholeCard& card, const FormatOptions&,
                                           const FormatProgress&) -> WholeCardFormatted {
@@ -170,8 +185,10 @@ class UiTest : public ::testing::Test {
     std::size_t shownWhenEjected = 0;  // how many messages the user had seen by then
     EjectOutcome ejectOutcome = EjectOutcome::Done();
     ClockFields now{2026, 12, 17, 10, 0, 0};  // the computer's clock, as the window reads it
-    std::function<WholeCard(const std::string&)> findWholeCard;  // empty: refuses every card
-    ui::WholeCardFormatter formatWholeCard;                      // empty: refuses every card
+    std::function<WholeCard(const std::string&, CardTask)> findWholeCard;  // empty: refuses all
+    ui::WholeCardFormatter formatWholeCard;  // empty: refuses every card
+    ui::WholeCardProber probeWholeCard;      // empty: refuses every card
+    ui::FolderChecker checkFolder;           // empty: fails on every card
     std::unique_ptr<ui::MainDialog> dialog;
 };
 
