@@ -49,7 +49,8 @@ def labelled_by(node):
 
 
 def give_focus(node):
-    """The focus moved to the control, as a screen reader's focus command does."""
+    """The focus moved to the control, as a screen reader's focus command does; true once it
+    is there."""
     actions = node.queryAction()
     for i in range(actions.nActions):
         if actions.getName(i) == "SetFocus":
@@ -113,11 +114,9 @@ def open_dialog(args):
            f"the file system offered is {automatic!r}, then FAT32 and exFAT: {offered}, "
            f"{selected_entry(system)!r} chosen")
 
-    # Typed over, as a user does in a field that has the focus.
-    give_focus(field)
+    # The label typed over in its field, then Tab to the list, where the arrow keys choose.
+    expect(give_focus(field), "the label field has the focus")
     field.queryEditableText().setTextContents(args.label)
-    # The list's entry chosen with the arrow keys, in the list that has the focus.
-    # Tab from the label field, as a keyboard user goes; the list then has the focus.
     key("Tab", TITLE)
     expect(wait_for(10, lambda: system.getState().contains(pyatspi.STATE_FOCUSED)),
            "Tab from the label field moves to the file system list")
