@@ -48,6 +48,8 @@ window_and_disk_checks() {
         bash tests/system/real_card_stack.sh
     ostra_step "cards formatted on the same disk stack, judged by blkid, fsck and a FUSE mount" \
         bash tests/system/real_card_format.sh
+    ostra_step "a card formatted by the window's Format card… through the accessibility bus" \
+        bash tests/system/real_card_format.sh window
     ostra_step "cards checked for what they claim on the same disk stack, with counterfeit cards made in FUSE" \
         bash tests/system/real_card_check.sh
     ostra_step "many cards in one run: ostra-card provision on the same disk stack" \

@@ -169,6 +169,18 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
         // No system menu to extend: the same entries on a right-click, and About on F1.
         setContextMenuPolicy(Qt::CustomContextMenu);
         connect(this, &QWidget::customContextMenuRequested, this, &MainDialog::ShowContextMenu);
+        // The drive list is where a card is picked to be formatted: its field is no text to
+        // edit, so its menu is the window's, not the field's Cut and Paste.
+        auto* drives = Controls().Get<QComboBox>(kDriveList);
+        drives->setContextMenuPolicy(Qt::NoContextMenu);
+        drives->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
+        // Shift+F10 opens it too, as the Menu key does, for keyboards without one: at the
+        // control that has the focus.
+        connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this), &QShortcut::activated,
+                this, [this] {
+                    QWidget* at = focusWidget() != nullptr ? focusWidget() : this;
+                    ShowContextMenu(at->mapTo(this, at->rect().center()));
+                });
         auto* about = new QShortcut(QKeySequence::HelpContents, this);
         connect(about, &QShortcut::activated, this, [this] {
             if (aboutEntry_) {

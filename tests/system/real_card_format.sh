@@ -7,6 +7,12 @@
 # refused with nothing written: a disk that is no card, one the system counts as its own, a
 # read-only card, a busy card, and a user the system's rules do not allow.
 #
+# Its one argument names the driver: "cli" (ostra-card format, the default) runs all of that;
+# "window" has a card formatted by the window's "Format card…" instead, driven through the
+# accessibility bus, and judged the same (see real_card_format_window.sh).
+#
+#   bash tests/system/real_card_format.sh [cli|window]
+#
 # Run as root. Outside CI a machine that cannot do it is skipped; with CI=true that is a
 # failure. Everything it starts it also ends: daemons, loop devices, mounts, the mount namespace
 # of the program, its polkit rule (in polkitd's own namespace) and its udev rule.
@@ -21,11 +27,28 @@ clock=(--date 2024-05-06 --time 07:08:09)
 user=nobody
 group=nogroup
 
+driver=${1:-cli}
+driver_packages=()
+
 # shellcheck source=tests/system/disk_stack.sh
 source tests/system/disk_stack.sh
 
-# shellcheck disable=SC2119 # the stack's own packages hold every tool used here
-disk_stack_check
+case $driver in
+    cli) ;;
+    window)
+        # shellcheck source=tests/system/real_card_format_window.sh
+        source tests/system/real_card_format_window.sh
+        ;;
+    *)
+        echo "usage: $0 [cli|window]" >&2
+        exit 2
+        ;;
+esac
+
+disk_stack_check "${driver_packages[@]}"
+if [ "$driver" = window ]; then
+    window_check
+fi
 for tool in blkid partx fsck.fat fsck.exfat dump.exfat sfdisk sha256sum; do
     if ! command -v "$tool" >/dev/null; then
         cannot "no $tool"
@@ -47,7 +70,10 @@ mkdir -p "$cards" "$work/fixed"
 if ! cards_not_system "$cards"; then
     cannot "no udev rule could be installed in /run/udev/rules.d"
 fi
-if ! start_card_namespace "$work/mnt"; then
+# The window sees a card again where the disk service mounts it (/media), too.
+shared=("$work/mnt")
+[ "$driver" = window ] && shared+=(/media)
+if ! start_card_namespace "${shared[@]}"; then
     cannot "the shared mount folder and the program's mount namespace could not be made"
 fi
 
@@ -72,6 +98,66 @@ new_partitioned_card() {
             wait_until 20 udisks_knows "${card}p1" exfat
     } >"$work/logs/made-$1.log" 2>&1
 }
+
+# judge_card WHAT DEVICE LOG LABEL ID VERSION PARTTYPE CLUSTER BOUNDARY: what a format left on
+# the card, as blkid, fsck and dump.exfat see it: a DOS partition table whose first partition is
+# of PARTTYPE and holds VERSION (blkid's type:version) labelled LABEL, with the volume id ID (any,
+# when the program named none), clean; clusters of CLUSTER bytes and the data area (and from
+# 4 GiB of BOUNDARY on, the partition) on a boundary of BOUNDARY bytes, unless they are -. What
+# fsck said goes to LOG.*; $fuse is the kind of mount_card that mounts it.
+fuse=""
+judge_card() {
+    local what=$1 dev=$2 log=$3 label=$4 id=$5 version=$6 parttype=$7 cluster=$8 boundary=$9
+    local part=${2}p1 found named start checked bytes_per_cluster data
+    udevadm settle --timeout=30
+    expect "$what: blkid finds a DOS partition table" "$(blkid -p -o udev "$dev")" \
+        [ "$(udev_value "$dev" ID_PART_TABLE_TYPE)" = dos ]
+    found=$(udev_value "$part" ID_FS_TYPE):$(udev_value "$part" ID_FS_VERSION)
+    found=$found/$(udev_value "$part" ID_FS_LABEL)/$(udev_value "$part" ID_FS_UUID)
+    named=${found##*/}
+    if [ -n "$id" ]; then
+        expect "$what: blkid finds $version labelled $label with the volume id said ($id)" \
+            "$(blkid -p -o udev "$part")" [ "$found" = "$version/$label/$id" ]
+    else
+        expect "$what: blkid finds $version labelled $label, with a volume id" \
+            "$(blkid -p -o udev "$part")" [ "${found%/*}/${named:+any}" = "$version/$label/any" ]
+    fi
+    expect "$what: the partition's type is $parttype" "$(blkid -p -o udev "$part")" \
+        [ "$(udev_value "$part" ID_PART_ENTRY_TYPE)" = "$parttype" ]
+    start=$(($(udev_value "$part" ID_PART_ENTRY_OFFSET) * 512))
+    if [ "${version%%:*}" = exfat ]; then
+        fsck.exfat -n "$part" >"$log.fsck" 2>&1
+        checked=$?
+        dump.exfat "$part" >"$log.dump" 2>&1
+        bytes_per_cluster=$(sed -n 's/^Cluster size:[[:space:]]*//p' "$log.dump")
+        data=$(($(sed -n 's/^Cluster Heap Offset (sector offset):[[:space:]]*//p' "$log.dump") * 512))
+        fuse=exfat
+    else
+        fsck.fat -n -v "$part" >"$log.fsck" 2>&1
+        checked=$?
+        bytes_per_cluster=$(sed -n 's/^ *\([0-9]*\) bytes per cluster$/\1/p' "$log.fsck")
+        data=$(sed -n 's/^Data area starts at byte \([0-9]*\) .*/\1/p' "$log.fsck")
+        fuse=fat32
+    fi
+    expect "$what: fsck finds the file system clean" "$(cat "$log.fsck")" [ "$checked" = 0 ]
+    if [ "$cluster" != - ]; then
+        expect "$what: clusters of $cluster bytes" "$(cat "$log.fsck" "$log.dump" 2>/dev/null)" \
+            [ "$bytes_per_cluster" = "$cluster" ]
+        expect "$what: the data area starts on a boundary of $boundary bytes (at $((start + data)))" \
+            "" [ $(((start + data) % boundary)) = 0 ]
+        if [ "$boundary" -ge 4194304 ]; then
+            expect "$what: the partition starts on the boundary (at $start)" "" \
+                [ $((start % boundary)) = 0 ]
+        fi
+    fi
+}
+
+if [ "$driver" = window ]; then
+    format_in_window
+    summary
+    [ "$failed" -eq 0 ]
+    exit
+fi
 
 # --- Formatted cards, judged by other tools --------------------------------------------------
 
@@ -148,43 +234,9 @@ for row in "${format_cases[@]}"; do
         fail "$what: the new partition table is read" "$(cat "$work/logs/partx-$name.log")"
         continue
     fi
-    udevadm settle --timeout=30
-    part=${dev}p1
     id=$(sed -n 's/.*volume id \([0-9A-F-]*\).*/\1/p' "$log.out")
-    expect "$what: blkid finds a DOS partition table" "$(blkid -p -o udev "$dev")" \
-        [ "$(udev_value "$dev" ID_PART_TABLE_TYPE)" = dos ]
-    found=$(udev_value "$part" ID_FS_TYPE):$(udev_value "$part" ID_FS_VERSION)
-    found=$found/$(udev_value "$part" ID_FS_LABEL)/$(udev_value "$part" ID_FS_UUID)
-    expect "$what: blkid finds $version labelled $label with the volume id said ($id)" \
-        "$(blkid -p -o udev "$part")" [ "$found" = "$version/$label/$id" ]
-    expect "$what: the partition's type is $parttype" "$(blkid -p -o udev "$part")" \
-        [ "$(udev_value "$part" ID_PART_ENTRY_TYPE)" = "$parttype" ]
-    start=$(($(udev_value "$part" ID_PART_ENTRY_OFFSET) * 512))
-    if [ "${version%%:*}" = exfat ]; then
-        fsck.exfat -n "$part" >"$log.fsck" 2>&1
-        checked=$?
-        dump.exfat "$part" >"$log.dump" 2>&1
-        bytes_per_cluster=$(sed -n 's/^Cluster size:[[:space:]]*//p' "$log.dump")
-        data=$(($(sed -n 's/^Cluster Heap Offset (sector offset):[[:space:]]*//p' "$log.dump") * 512))
-        fuse=exfat
-    else
-        fsck.fat -n -v "$part" >"$log.fsck" 2>&1
-        checked=$?
-        bytes_per_cluster=$(sed -n 's/^ *\([0-9]*\) bytes per cluster$/\1/p' "$log.fsck")
-        data=$(sed -n 's/^Data area starts at byte \([0-9]*\) .*/\1/p' "$log.fsck")
-        fuse=fat32
-    fi
-    expect "$what: fsck finds the file system clean" "$(cat "$log.fsck")" [ "$checked" = 0 ]
-    if [ "$cluster" != - ]; then
-        expect "$what: clusters of $cluster bytes" "$(cat "$log.fsck" "$log.dump" 2>/dev/null)" \
-            [ "$bytes_per_cluster" = "$cluster" ]
-        expect "$what: the data area starts on a boundary of $boundary bytes (at $((start + data)))" \
-            "" [ $(((start + data) % boundary)) = 0 ]
-        if [ "$boundary" -ge 4194304 ]; then
-            expect "$what: the partition starts on the boundary (at $start)" "" \
-                [ $((start % boundary)) = 0 ]
-        fi
-    fi
+    judge_card "$what" "$dev" "$log" "$label" "$id" "$version" "$parttype" "$cluster" "$boundary"
+    part=${dev}p1
     # The card is used as a card: mounted through FUSE, a card image written and inspected.
     if ! mount_card "$fuse" "$part" rw; then
         fail "$what: the new file system mounts through FUSE" "$mount_error"

@@ -17,9 +17,7 @@ Prints one "ok: " or "FAIL: " line a check; exits non-zero when the step could n
 import argparse
 import datetime
 import pathlib
-import re
 import signal
-import subprocess
 import sys
 import time
 
@@ -27,60 +25,16 @@ import pyatspi
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "scripts"))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from atspi_tree import find_app, press, wait_for, walk  # noqa: E402
+from atspi_tree import find_app, press, wait_for  # noqa: E402
 from real_card_window import config_texts, showing, words  # noqa: E402
+from window_steps import child, expect, key, main_window, message_boxes, nodes, tops  # noqa: E402
 
 TITLE = "Write every card put in"
 COLUMNS = ["Card", "Size", "Mounted at", "State"]
 
 
-def expect(condition, what):
-    print(("ok: " if condition else "FAIL: ") + what, flush=True)
-    return condition
-
-
-def nodes(node):
-    return [(role, name, n) for _, role, name, n in walk(node)]
-
-
-def tops(app):
-    found = []
-    for top in list(app):
-        if top is not None and showing(top):
-            found.append(top)
-    return found
-
-
-def main_window(app):
-    return next((top for top in tops(app)
-                 if any(role == "combo box" for role, _, _ in nodes(top))), None)
-
-
 def run_dialog(app):
     return next((top for top in tops(app) if top.name == TITLE), None)
-
-
-def message_boxes(app, button_name):
-    """The open message boxes with a button of that name: (box, its text, the button)."""
-    boxes = []
-    for top in tops(app):
-        if top.name == TITLE:
-            continue
-        found = nodes(top)
-        if any(role == "combo box" for role, _, _ in found):
-            continue
-        button = next((n for role, text, n in found
-                       if role == "push button" and text == button_name), None)
-        if button is None:
-            continue
-        text = top.description or " ".join(name for role, name, _ in found if role == "label")
-        boxes.append((top, text, button))
-    return boxes
-
-
-def child(dialog, role, name=None):
-    return next((n for r, text, n in nodes(dialog)
-                 if r == role and (name is None or text == name) and showing(n)), None)
 
 
 def rows(dialog, known=None, tree=None):
@@ -99,28 +53,6 @@ def rows(dialog, known=None, tree=None):
         else:
             found.append([table.getAccessibleAt(r, c).name or "" for c in range(len(COLUMNS))])
     return found
-
-
-def key(keys, window_name):
-    """A key press in the named top-level window, made the active one first: the keys go where
-    the focus is."""
-    title = "^" + re.sub(r"([][\\.^$*+?(){}|])", r"\\\1", window_name) + "$"
-    found = subprocess.run(["xdotool", "search", "--name", title],
-                           capture_output=True, text=True, timeout=10).stdout.split()
-    if not found:
-        sys.exit(f"no window {window_name!r} on the display")
-
-    # The window manager's active window, and the X input focus itself: the key goes where
-    # the latter is, which can follow the former a moment later.
-    def active():
-        return all(subprocess.run(["xdotool", query], capture_output=True, text=True,
-                                  timeout=10).stdout.split() == found[:1]
-                   for query in ("getactivewindow", "getwindowfocus"))
-    subprocess.run(["xdotool", "windowactivate", found[0]], capture_output=True, timeout=10,
-                   check=False)
-    if not wait_for(10, active):
-        sys.exit(f"the window {window_name!r} does not become the active one")
-    subprocess.run(["xdotool", "key", "--clearmodifiers", keys], timeout=10, check=True)
 
 
 def open_run(args):
@@ -167,7 +99,7 @@ def open_run(args):
     expect(header == COLUMNS, f"the list of cards has the columns {COLUMNS}: {header}")
 
     press(child(dialog, "push button", "Start"))
-    asked = wait_for(10, lambda: message_boxes(app, "Yes"))
+    asked = wait_for(10, lambda: message_boxes(app, "Yes", [TITLE]))
     if not expect(bool(asked), "Start asks before the run begins"):
         sys.exit("no question")
     _, text, yes = asked[0]
@@ -223,7 +155,7 @@ def stop(_args):
 
 def end(args):
     app = find_app("OstraManager")
-    boxes = wait_for(args.seconds, lambda: message_boxes(app, "OK"))
+    boxes = wait_for(args.seconds, lambda: message_boxes(app, "OK", [TITLE]))
     if not boxes:
         sys.exit(f"no message within {args.seconds} s")
     box, text, ok = boxes[0]

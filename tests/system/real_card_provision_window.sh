@@ -1,8 +1,7 @@
 # shellcheck shell=bash
 # The driver "window" of real_card_provision.sh: its run_* functions reach OstraManager's dialog
 # "Write every card put in" through the accessibility bus, with real_card_provision_window.py.
-# The window runs in the cards' mount namespace under Xvfb and openbox, with a session bus and
-# the accessibility bus of its own, all started here once and ended by the exit trap.
+# The window runs in the cards' mount namespace in a session of its own (window_session.sh).
 #
 # What the run says of a card is what its row shows: every state of every row, as it changes,
 # goes to the run's transcript ($run_out), one line each: row, card, size, mounted at, state,
@@ -13,16 +12,11 @@
 #   OSTRA_CARD_RUN_PICTURE=docs/many-cards.png bash tests/system/real_card_provision.sh window
 
 # shellcheck disable=SC2034,SC2154 # its variables are real_card_provision.sh's, both ways
-window_app=$bin/OstraManager
 window_helper=$root/tests/system/real_card_provision_window.py
-# shellcheck source=scripts/deps.sh
-source scripts/deps.sh
-driver_packages=("${OSTRA_ACCESSIBILITY_PACKAGES[@]}" openbox xdotool x11-utils)
 picture=${OSTRA_CARD_RUN_PICTURE:-}
-if [ -n "$picture" ]; then
-    driver_packages+=(imagemagick)
-    picture=$(realpath -m "$picture")
-fi
+# shellcheck source=tests/system/window_session.sh
+source tests/system/window_session.sh
+driver_packages=("${window_packages[@]}")
 
 # The words the shared steps check in the last state of a card's row.
 said=(
@@ -36,103 +30,9 @@ summary_form="%s. The log is"
 # own ranges, so that sector is the page's (as in real_card_stack.sh).
 page_sector=1
 
-window_check() {
-    local tool
-    for tool in Xvfb dbus-daemon /usr/libexec/at-spi-bus-launcher openbox xdotool xprop; do
-        if ! command -v "$tool" >/dev/null; then
-            cannot "no $tool"
-        fi
-    done
-    if [ -n "$picture" ] && ! command -v import >/dev/null; then
-        cannot "no import (ImageMagick) for the picture"
-    fi
-    if ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
-        cannot "no pyatspi for /usr/bin/python3"
-    fi
-    if [ ! -x "$window_app" ]; then
-        cannot "no $window_app: build the project first"
-    fi
-}
-
-window_env=()
-
-# The trap stops processes in their order: the window first, its buses and Xvfb after it.
-window_started() {
-    processes=("$1" "${processes[@]}")
-}
-
-# session_bus_answers ADDRESS NAME: NAME is on the session bus.
-session_bus_answers() {
-    timeout 5 busctl --address="$1" status "$2" >/dev/null 2>&1
-}
-
-window_manager_runs() {
-    env "${window_env[@]}" timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
-        grep -q 'window id'
-}
-
-# session_up WHAT LOG COMMAND...: waits (bounded) until COMMAND succeeds; if it does not, says
-# that WHAT did not start, with the end of its LOG.
-session_up() {
-    local what=$1 log=$2
-    shift 2
-    wait_until 15 "$@" && return
-    echo "$what did not start: $(tail -n 5 "$log")"
-    return 1
-}
-
-window_session=""
-window_session_start() {
-    local display=$work/display session=unix:path=$work/session_bus_socket logs=$work/logs
-    [ -z "$window_session" ] || return
-    window_session=failed
-    mkdir -p "$work/home" "$work/run"
-    chmod 0700 "$work/run"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display" >"$logs/xvfb.log" 2>&1 &
-    window_started $!
-    session_up Xvfb "$logs/xvfb.log" test -s "$display" || return
-    window_env=(DISPLAY=":$(head -n 1 "$display")" DBUS_SESSION_BUS_ADDRESS="$session"
-        HOME="$work/home" XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 LC_ALL=C.UTF-8
-        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1)
-    env "${window_env[@]}" dbus-daemon --session --address="$session" --nofork --nopidfile \
-        >"$logs/session-bus.log" 2>&1 &
-    window_started $!
-    session_up "the session bus" "$logs/session-bus.log" \
-        session_bus_answers "$session" org.freedesktop.DBus || return
-    env "${window_env[@]}" /usr/libexec/at-spi-bus-launcher --launch-immediately \
-        >"$logs/at-spi.log" 2>&1 &
-    window_started $!
-    session_up "the accessibility bus" "$logs/at-spi.log" \
-        session_bus_answers "$session" org.a11y.Bus || return
-    # Without a window manager focus does not come back to the window after a dialog. Once it
-    # runs it manages the window from the window's start.
-    env "${window_env[@]}" openbox --sm-disable >"$logs/openbox.log" 2>&1 &
-    window_started $!
-    session_up openbox "$logs/openbox.log" window_manager_runs || return
-    # From the start-up folder, as real_card_stack.sh starts it.
-    nsenter -t "$namespace_holder" -m --wd="$startup" -- env "${window_env[@]}" \
-        "$window_app" "$startup" >"$logs/window.log" 2>&1 &
-    window_started $!
-    window_session=started
-}
-
-# window_step STEP ARG...: one step of the helper, bounded; its checks count with the rest, and
-# what it printed besides is in $step_out.
-step_out=""
+# window_step STEP ARG...: one step of the helper (helper_step), its findings told by the run.
 window_step() {
-    local out=$work/logs/step.out status line
-    timeout 90 env "${window_env[@]}" /usr/bin/python3 "$window_helper" "$@" \
-        >"$out" 2>>"$run_err"
-    status=$?
-    step_out=""
-    while IFS= read -r line; do
-        case $line in
-            "ok: "*) pass "window, run $run_count: ${line#ok: }" ;;
-            "FAIL: "*) fail "window, run $run_count: ${line#FAIL: }" ;;
-            *) step_out+=$line$'\n' ;;
-        esac
-    done <"$out"
-    return $status
+    helper_step "$run_err" "window, run $run_count" "$@"
 }
 
 window_watcher=""
@@ -250,22 +150,13 @@ window_in_progress() {
     done
 }
 
-picture_readable() {
-    [ "$(identify -format %m "$1" 2>/dev/null)" = PNG ]
-}
-
 # window_picture LABEL...: the dialog's picture while the cards are being written, when one is
 # asked for.
 window_picture() {
     [ -n "$picture" ] || return 0
-    local id
     if ! wait_until 20 window_in_progress "$@"; then
         fail "window: the picture of the dialog while $* are being written" "$(run_transcript)"
         return
     fi
-    id=$(env "${window_env[@]}" xdotool search --name "^Write every card put in\$" | head -n 1)
-    mkdir -p "$(dirname "$picture")"
-    env "${window_env[@]}" import -frame -window "$id" "$picture" 2>>"$run_err"
-    expect "window: a picture of the dialog while $* are being written is in $picture" \
-        "$(tail -n 3 "$run_err")" picture_readable "$picture"
+    save_picture "Write every card put in" "the dialog while $* are being written"
 }

@@ -110,6 +110,27 @@ class Window:
                 pass
         return self.combo.name or ""
 
+    def choose(self, label):
+        """Chooses the card labelled so with the keyboard, as a screen reader user does: the
+        list's field has the focus, Down steps through the entries (then Up). True once the
+        list shows it."""
+        edit = self.edit()
+        if edit is not None:
+            focus = edit.queryAction()
+            for i in range(focus.nActions):
+                if focus.getName(i) == "SetFocus":
+                    focus.doAction(i)
+            wait_for(10, lambda: edit.getState().contains(pyatspi.STATE_FOCUSED))
+        for key in [KEY_DOWN] * len(self.entries()) + [KEY_UP] * len(self.entries()):
+            if self.shown().startswith(label + " "):
+                break
+            before = self.shown()
+            pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
+            # Each key's effect is waited for before the next: under load two keys could
+            # otherwise step past the card.
+            wait_for(5, lambda before=before: self.shown() != before)
+        return self.shown().startswith(label + " ")
+
     def button(self, name):
         return next((n for role, text, n in tree(self.app)
                      if role == "push button" and text == name and showing(n)), None)
@@ -174,23 +195,7 @@ def main():
     expect(not window.shown().startswith(second_label),
            f"the list does not choose the new card by itself (it shows {window.shown()!r})")
 
-    # Chosen with the keyboard: focus the list's field and step with Down (then Up).
-    edit = window.edit()
-    if edit is not None:
-        focus = edit.queryAction()
-        for i in range(focus.nActions):
-            if focus.getName(i) == "SetFocus":
-                focus.doAction(i)
-        wait_for(10, lambda: edit.getState().contains(pyatspi.STATE_FOCUSED))
-    for key in [KEY_DOWN] * len(window.entries()) + [KEY_UP] * len(window.entries()):
-        if window.shown().startswith(second_label):
-            break
-        before = window.shown()
-        pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
-        # Each key's effect is waited for before the next: under load two keys could otherwise
-        # step past the card.
-        wait_for(5, lambda before=before: window.shown() != before)
-    if not expect(window.shown().startswith(second_label),
+    if not expect(window.choose(second_label),
                   f"the new card is chosen with the arrow keys (the list shows "
                   f"{window.shown()!r})"):
         sys.exit("the card to write could not be chosen")

@@ -1,13 +1,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 #include <future>
 #include <mutex>
 #include <string>
@@ -15,6 +19,7 @@
 
 #include "system/IoError.h"
 #include "ui/FormatDialog.h"
+#include "ui/SystemMenu.h"
 #include "ui/UiFixture.h"
 
 namespace ostra::test {
@@ -100,6 +105,48 @@ TEST_F(FormatTest, NoCardPickedSaysToPickOne) {
     ASSERT_EQ(dialogs.shown.size(), 1U);
     EXPECT_EQ(dialogs.shown[0], "Pick the card to format in the drive list first.");
     EXPECT_TRUE(foundFrom.empty());
+}
+
+// Where the window has no system menu, the Menu key (or a right-click) on the drive list, where
+// the card is picked, opens the window's menu rather than the field's Cut and Paste, and its
+// "Format card…" opens the dialog for the card picked.
+TEST_F(FormatTest, TheDriveListsMenuIsTheWindows) {
+    if (ui::kHasSystemMenu) {
+        GTEST_SKIP() << "the entries are in the window's system menu here";
+    }
+    Open();
+    auto* list = Main().Get<QComboBox>(kDriveList);
+    ASSERT_NE(list->lineEdit(), nullptr);
+    for (QWidget* target : std::initializer_list<QWidget*>{list->lineEdit(), list}) {
+        QStringList entries;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                return;
+            }
+            for (QAction* action : menu->actions()) {
+                entries << action->text();
+            }
+            const QList<QAction*> actions = menu->actions();
+            const auto format = std::find_if(actions.begin(), actions.end(), [](QAction* action) {
+                return action->text() == QStringLiteral("Format card\u2026");
+            });
+            if (format != actions.end() && target == list) {
+                (*format)->trigger();
+            }
+            menu->close();
+        });
+        QContextMenuEvent asked(QContextMenuEvent::Keyboard, target->rect().center(),
+                                target->mapToGlobal(target->rect().center()));
+        QApplication::sendEvent(target, &asked);
+        EXPECT_TRUE(entries.contains(QStringLiteral("Format card\u2026")))
+            << target->metaObject()->className() << ": " << entries.join(", ").toStdString();
+        EXPECT_FALSE(entries.join(" ").contains("Paste")) << entries.join(", ").toStdString();
+    }
+    QApplication::processEvents();
+    auto* format = dialog->findChild<ui::FormatDialog*>();
+    ASSERT_NE(format, nullptr);
+    EXPECT_TRUE(format->CardText().text().contains("/dev/sdx"));
 }
 
 // The dialog names the card, offers its label and the file system the SD rules give it, and
