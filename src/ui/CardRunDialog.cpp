@@ -26,14 +26,10 @@ namespace {
 
 enum Column { kCardColumn, kSizeColumn, kWhereColumn, kStateColumn, kColumns };
 
-QString Utf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QString StateText(const CardRecord& record) {
     const QString eject = record.ejected
                               ? QStringLiteral("ejected")
-                              : QStringLiteral("not ejected: ") + Utf8(record.ejectProblem);
+                              : QStringLiteral("not ejected: ") + ToDisplay(record.ejectProblem);
     switch (record.result) {
         case CardResult::Written:
             return QStringLiteral("done, ") + eject;
@@ -42,7 +38,7 @@ QString StateText(const CardRecord& record) {
         case CardResult::Failed:
             break;
     }
-    return QStringLiteral("failed: ") + Utf8(record.messages) + QStringLiteral("; ") + eject;
+    return QStringLiteral("failed: ") + ToDisplay(record.messages) + QStringLiteral("; ") + eject;
 }
 
 }  // namespace
@@ -161,8 +157,8 @@ void CardRunDialog::StartCard(const CardRun::Arrival& arrival) {
     const Drive& drive = arrival.drive;
     auto* row = new QTreeWidgetItem(rows_);
     row->setText(kCardColumn,
-                 drive.label.empty() ? QStringLiteral("(no label)") : Utf8(drive.label));
-    row->setText(kSizeColumn, drive.bytes != 0 ? Utf8(SizeText(drive.bytes)) : QString());
+                 drive.label.empty() ? QStringLiteral("(no label)") : ToDisplay(drive.label));
+    row->setText(kSizeColumn, drive.bytes != 0 ? ToDisplay(SizeText(drive.bytes)) : QString());
     row->setText(kWhereColumn, PathText(drive.root));
     row->setToolTip(kWhereColumn, PathText(drive.root));
     row->setText(kStateColumn, arrival.alreadyWritten ? QStringLiteral("already written, ejecting")
@@ -270,7 +266,7 @@ void CardRunDialog::EndWhenDone() {
 }
 
 void CardRunDialog::ShowCount() {
-    count_->setText(Utf8(run_->CountText()));
+    count_->setText(ToDisplay(run_->CountText()));
     count_->setAccessibleName(count_->text());
     QAccessibleEvent changed(count_, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);

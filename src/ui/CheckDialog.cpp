@@ -15,15 +15,12 @@
 
 #include "card/OffsetPattern.h"
 #include "card/WholeCardFormat.h"
+#include "platform/DisplayText.h"
 #include "system/RemovableDrives.h"
 
 namespace ostra::ui {
 
 namespace {
-
-QString Utf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 bool NotToUse(ProbeVerdict verdict) {
     return verdict == ProbeVerdict::Counterfeit || verdict == ProbeVerdict::Damaged;
@@ -84,7 +81,8 @@ CheckDialog::CheckDialog(WholeCard card, std::string root, CheckDialogServices s
     setWindowTitle(QStringLiteral("Check card"));
     auto* layout = new QVBoxLayout(this);
     cardText_ = new QLabel(
-        Utf8(CardName(card_) + " (" + SizeText(card_.bytes) + ", " + card_.device + ")"), this);
+        ToDisplay(CardName(card_) + " (" + SizeText(card_.bytes) + ", " + card_.device + ")"),
+        this);
     cardText_->setAccessibleName(QStringLiteral("Card: ") + cardText_->text());
     layout->addWidget(cardText_);
 
@@ -287,7 +285,7 @@ void CheckDialog::CheckEnded(const CheckEnd& end) {
         services_.dialogs->Show(CardName(card_) + " was not checked: " + failure.what());
     }
     if (end.quick) {
-        emit returned(Utf8(end.mountPoint));
+        emit returned(ToDisplay(end.mountPoint));
     }
     if (closeWhenDone_) {
         QDialog::done(QDialog::Rejected);
@@ -295,7 +293,7 @@ void CheckDialog::CheckEnded(const CheckEnd& end) {
 }
 
 void CheckDialog::ShowVerdict(const std::string& text, bool warn) {
-    const QString said = Utf8(text);
+    const QString said = ToDisplay(text);
     if (warn) {
         warning_->setText(QStringLiteral("Warning: do not record onto this card."));
         warning_->setAccessibleName(warning_->text());

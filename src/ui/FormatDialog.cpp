@@ -16,15 +16,12 @@
 #include <QVBoxLayout>
 
 #include "card/FormatPlan.h"
+#include "platform/DisplayText.h"
 #include "system/RemovableDrives.h"
 
 namespace ostra::ui {
 
 namespace {
-
-QString Utf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // The combo's entries, in FileSystemChoice's order.
 constexpr FileSystemChoice kChoices[] = {FileSystemChoice::Auto, FileSystemChoice::Fat32,
@@ -54,12 +51,13 @@ FormatDialog::FormatDialog(WholeCard card, FormatDialogServices services, QWidge
     setWindowTitle(QStringLiteral("Format card"));
     auto* layout = new QVBoxLayout(this);
     cardText_ = new QLabel(
-        Utf8(CardName(card_) + " (" + SizeText(card_.bytes) + ", " + card_.device + ")"), this);
+        ToDisplay(CardName(card_) + " (" + SizeText(card_.bytes) + ", " + card_.device + ")"),
+        this);
     cardText_->setAccessibleName(QStringLiteral("Card: ") + cardText_->text());
     layout->addWidget(cardText_);
 
     auto* form = new QFormLayout;
-    label_ = new QLineEdit(Utf8(card_.label), this);
+    label_ = new QLineEdit(ToDisplay(card_.label), this);
     label_->setAccessibleName(QStringLiteral("Label"));
     form->addRow(QStringLiteral("&Label:"), label_);
     fileSystem_ = new QComboBox(this);
@@ -186,7 +184,7 @@ void FormatDialog::FormatEnded(const FormatEnd& end) {
     }
     SetControlsEnabled(true);
     if (ok) {
-        emit formatted(Utf8(end.formatted.returned.mountPoint));
+        emit formatted(ToDisplay(end.formatted.returned.mountPoint));
     }
     if (closeWhenDone_) {
         QDialog::done(QDialog::Rejected);

@@ -541,6 +541,9 @@ TEST_F(CardJobTest, CheckEachCardFirst) {
 // mounted it again; a card that is not genuine is not formatted either.
 TEST_F(CardJobTest, CheckThenFormat) {
     const std::string mounted = WithoutSeparator(out.File(""));
+    // Where the system mounts the checked card again, and its root as the program says it.
+    const std::string again = WithoutSeparator(out.File("again"));
+    const std::string againRoot = again + out.File("").back();
     for (const ProbeVerdict verdict : {ProbeVerdict::Genuine, ProbeVerdict::Counterfeit}) {
         SCOPED_TRACE(VerdictName(verdict));
         std::filesystem::remove(out.File("record.bin"));
@@ -553,7 +556,7 @@ TEST_F(CardJobTest, CheckThenFormat) {
             done.report.verdict = verdict;
             done.report.announcedBytes = std::uint64_t{1} << 30;
             done.report.firstBadOffset = 96ULL << 20;
-            done.returned.mountPoint = "/media/u/CARD1";
+            done.returned.mountPoint = again;
             return done;
         };
         job.format = [&](const std::string& root, const FormatOptions&) {
@@ -566,7 +569,7 @@ TEST_F(CardJobTest, CheckThenFormat) {
         const CardRecord record = WriteOneCard(job, Card("/media/u/CARD/"), files, {}, 0x1A2B3C4D);
         if (verdict == ProbeVerdict::Genuine) {
             EXPECT_EQ(steps,
-                      (std::vector<std::string>{"check /media/u/CARD/", "format /media/u/CARD1/"}));
+                      (std::vector<std::string>{"check /media/u/CARD/", "format " + againRoot}));
             EXPECT_EQ(record.result, CardResult::Written);
             EXPECT_EQ(record.messages.rfind("checked: genuine; formatted FAT32", 0), 0U)
                 << record.messages;
@@ -574,7 +577,7 @@ TEST_F(CardJobTest, CheckThenFormat) {
         } else {
             EXPECT_EQ(steps, std::vector<std::string>{"check /media/u/CARD/"});
             EXPECT_EQ(record.result, CardResult::Failed);
-            EXPECT_EQ(ejected, std::vector<std::string>{"/media/u/CARD1/"});
+            EXPECT_EQ(ejected, std::vector<std::string>{againRoot});
         }
     }
 }

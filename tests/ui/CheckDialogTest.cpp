@@ -28,13 +28,13 @@ namespace {
 
 using namespace main_dialog;
 
-const WholeCard kCard{"/dev/sdx", "REC", 1ULL << 30, 512, "1A2B-3C4D", CardTask::Check};
+const WholeCard kCheckedCard{"/dev/sdx", "REC", 1ULL << 30, 512, "1A2B-3C4D", CardTask::Check};
 
 ProbeReport Report(ProbeVerdict verdict) {
     ProbeReport report;
     report.verdict = verdict;
-    report.announcedBytes = kCard.bytes;
-    report.usableBytes = kCard.bytes;
+    report.announcedBytes = kCheckedCard.bytes;
+    report.usableBytes = kCheckedCard.bytes;
     if (verdict == ProbeVerdict::Counterfeit) {
         report.failure = CardFailure::Wraps;
         report.usableBytes = 96ULL << 20;
@@ -49,12 +49,12 @@ class CheckTest : public UiTest {
   protected:
     void SetUp() override {
         UiTest::SetUp();
-        drives = {Card("/media/u/REC/", "REC", kCard.bytes)};
+        drives = {Card("/media/u/REC/", "REC", kCheckedCard.bytes)};
         findWholeCard = [this](const std::string& root, CardTask task) {
             foundFrom.push_back(root);
             // Reached whole to be checked: a refusal says so.
             EXPECT_EQ(task, CardTask::Check);
-            return kCard;
+            return kCheckedCard;
         };
         probeWholeCard = [this](const WholeCard& card, const ProbeOptions& options,
                                 const ProbeProgress& progress) {
@@ -213,13 +213,13 @@ TEST_F(CheckTest, QuickCheckShowsAndSaysTheVerdict) {
         SCOPED_TRACE(VerdictName(c.verdict));
         verdict = c.verdict;
         probed.clear();
-        drives = {Card("/media/u/REC/", "REC", kCard.bytes)};
+        drives = {Card("/media/u/REC/", "REC", kCheckedCard.bytes)};
         Open();
         ui::CheckDialog* check = OpenCheck();
         ASSERT_NE(check, nullptr);
         // The card comes back at another mount point.
         drives = {Card("/media/u/OTHER/", "OTHER", 1ULL << 30),
-                  Card("/media/u/REC1/", "REC", kCard.bytes)};
+                  Card("/media/u/REC1/", "REC", kCheckedCard.bytes)};
         returned = {"/media/u/REC1", {"the system has not checked the volume"}};
         check->StartButton().click();
         WaitForCheck(check);
@@ -321,7 +321,7 @@ TEST_F(CheckTest, RefusalsAreSaid) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         failure = nullptr;
-        findWholeCard = [](const std::string&, CardTask) { return kCard; };
+        findWholeCard = [](const std::string&, CardTask) { return kCheckedCard; };
         dialogs.shown.clear();
         c.arrange();
         Open();
@@ -360,9 +360,9 @@ TEST_F(CheckTest, FullCheckShowsProgressSpeedsAndVerdict) {
         std::vector<std::string> roots;
         FullCheckReport report;
         report.verdict = c.verdict;
-        report.freeBytes = kCard.bytes;
-        report.filledBytes = kCard.bytes;
-        report.intactBytes = c.verdict == ProbeVerdict::Genuine ? kCard.bytes : 96ULL << 20;
+        report.freeBytes = kCheckedCard.bytes;
+        report.filledBytes = kCheckedCard.bytes;
+        report.intactBytes = c.verdict == ProbeVerdict::Genuine ? kCheckedCard.bytes : 96ULL << 20;
         report.writeBytesPerSecond = 12.5e6;
         report.readBytesPerSecond = 40e6;
         report.notes = {"a file of the check could not be removed"};
