@@ -81,7 +81,7 @@ formatted_from_image() {
 # check_in_window: each card of card_cases checked by the window.
 check_in_window() {
     local errors=$work/logs/window.err began=$SECONDS row name mode real announce failure
-    local dev label what before mounted pictured=""
+    local dev label what before mounted
 
     echo "== the window's Check card… through the accessibility bus"
     startup=$work/startup
@@ -113,9 +113,10 @@ check_in_window() {
                 "$(tail -n 5 "$errors")"
             continue
         fi
-        if [ -n "$picture" ] && [ "$failure" != null ] && [ -z "$pictured" ]; then
+        # The failing card's verdict is the check's alone: the system knew no volume of it to
+        # mount again, so there is no note that this kernel mounts no FAT.
+        if [ -n "$picture" ] && [ "$mode" = eio ]; then
             save_picture "Check card" "the verdict on the $name card"
-            pictured=yes
         fi
         helper_step "$errors" "$what" close
         [ "$failure" = null ] || continue
