@@ -3,13 +3,13 @@
 the accessibility bus as a screen reader user would. Each command is one step:
 
   check --card LABEL DEVICE ROOT --announced BYTES --real BYTES --failure NAME
-      chooses the card in the drive list with the arrow keys (by its mount point where
-      LABEL is empty: the system may not read the label of a card that fails), opens the window's menu there
-      with Shift+F10, chooses "Check card…", keeps Quick, presses Start and waits for the
-      verdict: the text that takes the focus, read as a screen reader reads it (its content
-      and its description). The card stores REAL of the ANNOUNCED bytes; NAME is how it
-      fails past that (wraps, lost, io-error; null for a genuine card, as the command line's
-      JSON says). Prints "verdict: TEXT" and leaves the dialog open.
+      chooses the card in the drive list with the arrow keys (by its mount point where LABEL
+      is empty: the system may not read the label of a card that fails), opens the window's
+      menu there with Shift+F10, chooses "Check card…", keeps Quick, presses Start and waits
+      for the verdict: the text that takes the focus, read as a screen reader reads it (its
+      content and its description). The card stores REAL of the ANNOUNCED bytes; NAME is how
+      it fails past that (wraps, lost, io-error; null for a genuine card, as the command
+      line's JSON says). Prints "verdict: TEXT" and leaves the dialog open.
   close
       closes the dialog with Close.
   listed --label LABEL --root ROOT
