@@ -4,10 +4,11 @@
 # reader user would, with real_card_check_window.py: the card chosen in the drive list with the
 # arrow keys, the window's menu opened there with Shift+F10, Quick kept and Start pressed, the
 # verdict read where the focus goes when the check ends. Each card is formatted by ostra-card
-# format first and mounted as a desktop mounts it, so that the drive list offers it. The genuine
-# card must keep every byte and, mounted again, be back in the drive list; a fake's verdict
-# names its real size and says not to use it, under the warning. The window runs in the cards'
-# mount namespace in a session of its own (window_session.sh).
+# format first (the one failing with I/O errors gets what the format laid out on an image) and
+# mounted as a desktop mounts it, so that the drive list offers it. The genuine card must keep
+# every byte and, mounted again, be back in the drive list; a fake's verdict names its real
+# size and says not to use it, under the warning. The window runs in the cards' mount namespace
+# in a session of its own (window_session.sh).
 #
 # OSTRA_CHECK_PICTURE=FILE: a PNG of the dialog showing a counterfeit card's verdict is saved
 # there. docs/check-card.png is made so:
