@@ -52,6 +52,8 @@ window_and_disk_checks() {
         bash tests/system/real_card_format.sh window
     ostra_step "cards checked for what they claim on the same disk stack, with counterfeit cards made in FUSE" \
         bash tests/system/real_card_check.sh
+    ostra_step "cards checked from the window through the accessibility bus" \
+        bash tests/system/real_card_check.sh window
     ostra_step "many cards in one run: ostra-card provision on the same disk stack" \
         bash tests/system/real_card_provision.sh
     ostra_step "many cards in one run: the window's dialog through the accessibility bus" \

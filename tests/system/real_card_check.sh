@@ -9,6 +9,12 @@
 # formatted card's file system and must say genuine on the genuine card, and not on a fake
 # formatted by ostra-card format. Disks that are no card are refused with nothing written.
 #
+# Its one argument names the driver: "cli" (ostra-card check, the default) runs all of that;
+# "window" has the genuine card and the fakes quick-checked by the window's "Check card…"
+# instead, driven through the accessibility bus (see real_card_check_window.sh).
+#
+#   bash tests/system/real_card_check.sh [cli|window]
+#
 # Run as root. Outside CI a machine that cannot do it is skipped; with CI=true that is a
 # failure. Everything it starts it also ends: loop devices, then the fakes' FUSE daemons, the
 # daemons, mounts, the mount namespace of the program, its polkit rule (in polkitd's own
@@ -27,12 +33,30 @@ MiB=$((1024 * KiB))
 # The quick probe of a 1 GiB card must take no longer than this, in seconds.
 quick_limit=30
 
+driver=${1:-cli}
+driver_packages=()
+
 # shellcheck source=scripts/deps.sh
 source scripts/deps.sh
 # shellcheck source=tests/system/disk_stack.sh
 source tests/system/disk_stack.sh
 
-disk_stack_check "${OSTRA_CARD_CHECK_PACKAGES[@]}"
+case $driver in
+    cli) ;;
+    window)
+        # shellcheck source=tests/system/real_card_check_window.sh
+        source tests/system/real_card_check_window.sh
+        ;;
+    *)
+        echo "usage: $0 [cli|window]" >&2
+        exit 2
+        ;;
+esac
+
+disk_stack_check "${OSTRA_CARD_CHECK_PACKAGES[@]}" "${driver_packages[@]}"
+if [ "$driver" = window ]; then
+    window_check
+fi
 for tool in gcc pkg-config python3 blkid partx fsck.fat sha256sum dd cmp; do
     if ! command -v "$tool" >/dev/null; then
         cannot "no $tool"
@@ -54,7 +78,10 @@ mkdir -p "$cards" "$work/fixed" "$work/backing" "$work/blocks"
 if ! cards_not_system "$cards"; then
     cannot "no udev rule could be installed in /run/udev/rules.d"
 fi
-if ! start_card_namespace "$work/mnt"; then
+# The window sees a card again where the disk service mounts it (/media), too.
+shared=("$work/mnt")
+[ "$driver" = window ] && shared+=(/media)
+if ! start_card_namespace "${shared[@]}"; then
     cannot "the shared mount folder and the program's mount namespace could not be made"
 fi
 udisks_rule on
@@ -208,6 +235,11 @@ card_cases=(
 )
 declare -A device_of=()  # card name: its loop device
 declare -A image_of=()   # card name: the file holding what it stores
+# The window is given the genuine card and the fakes; the honest FUSE card is the command
+# line's.
+if [ "$driver" = window ]; then
+    mapfile -t card_cases < <(printf '%s\n' "${card_cases[@]}" | grep -v '^honest ')
+fi
 for row in "${card_cases[@]}"; do
     read -r name mode real announce _ <<<"$row"
     what="the $name card ($mode, storing $real of $announce bytes)"
@@ -237,6 +269,13 @@ done
 if [ "$has_check" = no ]; then
     summary
     exit 1
+fi
+
+if [ "$driver" = window ]; then
+    check_in_window
+    summary
+    [ "$failed" -eq 0 ]
+    exit
 fi
 
 # --- The quick probe -------------------------------------------------------------------------

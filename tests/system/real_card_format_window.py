@@ -23,12 +23,12 @@ import pyatspi
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "scripts"))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from atspi_tree import find_app, press, wait_for  # noqa: E402
-from real_card_window import KEY_DOWN, Window, showing, words  # noqa: E402
-from window_steps import Focus, child, expect, key, main_window, message_boxes, nodes, tops  # noqa: E402
+from real_card_window import Window, showing, words  # noqa: E402
+from window_steps import (card_chosen, card_listed, child, expect, key, menu_choose,  # noqa: E402
+                          message_boxes, nodes, tops)
 
 TITLE = "Format card"
 MENU_ENTRY = "Format card\u2026"
-KEY_RETURN = 0xFF0D
 
 
 def format_dialog(app):
@@ -61,36 +61,8 @@ def give_focus(node):
 def open_dialog(args):
     label, size, device, root = args.card
     app = find_app("OstraManager")
-    window = Window(app)
-    listed = wait_for(15, lambda: window.entry_for(label))
-    if not expect(len(listed) == 1 and listed[0].endswith(root),
-                  f"the drive list holds the card {label}, mounted at {root}: "
-                  f"{window.entries()}"):
-        sys.exit("no card to format")
-    if not expect(window.choose(label), f"the card is chosen with the arrow keys (the list "
-                  f"shows {window.shown()!r})"):
-        sys.exit("the card could not be chosen")
-
-    # The window's menu, where the focus is: the drive list. Its entries are heard as Down
-    # steps through them, and Return chooses the one wanted.
-    focus = Focus()
-    key("shift+F10", main_window(app).name)
-    heard = []
-    for _ in range(8):
-        count = len(focus.heard)
-        pyatspi.Registry.generateKeyboardEvent(KEY_DOWN, None, pyatspi.KEY_SYM)
-        if not focus.wait(5, lambda last, count=count: len(focus.heard) > count
-                          and last.getRoleName() == "menu item"):
-            break
-        entry = focus.heard[-1]
-        heard.append(entry.name)
-        if entry.name == MENU_ENTRY:
-            break
-    if not expect(MENU_ENTRY in heard,
-                  f"Shift+F10 on the drive list opens the window's menu, whose entries Down "
-                  f"steps to {MENU_ENTRY!r}: {heard}"):
-        sys.exit("no menu entry to format with")
-    pyatspi.Registry.generateKeyboardEvent(KEY_RETURN, None, pyatspi.KEY_SYM)
+    card_chosen(Window(app), label, root)
+    menu_choose(app, MENU_ENTRY)
     dialog = wait_for(10, lambda: format_dialog(app))
     if not expect(dialog is not None, f"{MENU_ENTRY!r} opens the dialog {TITLE!r}"):
         sys.exit("no dialog")
@@ -168,12 +140,7 @@ def format_card(args):
 
 
 def listed(args):
-    window = Window(find_app("OstraManager"))
-    found = wait_for(15, lambda: [entry for entry in window.entry_for(args.label)
-                                  if entry.endswith(args.root)])
-    expect(len(found) == 1,
-           f"the card is back in the drive list as {args.label}, mounted at {args.root}: "
-           f"{window.entries()}")
+    card_listed(Window(find_app("OstraManager")), args.label, args.root)
 
 
 def parse_args():

@@ -94,8 +94,14 @@ class Window:
     def entries(self):
         return [name for role, name, _ in tree(self.combo) if role == "list item"]
 
-    def entry_for(self, label):
-        return [name for name in self.entries() if name.startswith(label + " ")]
+    @staticmethod
+    def names(text, label, root=""):
+        """The entry's text names the card labelled so (any label, when it is empty), mounted
+        at root (anywhere, when it is empty)."""
+        return (not label or text.startswith(label + " ")) and text.endswith(root)
+
+    def entry_for(self, label, root=""):
+        return [name for name in self.entries() if self.names(name, label, root)]
 
     def edit(self):
         return next((n for role, _, n in tree(self.combo) if role == "text"), None)
@@ -110,10 +116,10 @@ class Window:
                 pass
         return self.combo.name or ""
 
-    def choose(self, label):
-        """Chooses the card labelled so with the keyboard, as a screen reader user does: the
-        list's field has the focus, Down steps through the entries (then Up). True once the
-        list shows it."""
+    def choose(self, label, root=""):
+        """Chooses the card labelled so (or, without a label, mounted at root) with the
+        keyboard, as a screen reader user does: the list's field has the focus, Down steps
+        through the entries (then Up). True once the list shows it."""
         edit = self.edit()
         if edit is not None:
             focus = edit.queryAction()
@@ -122,14 +128,14 @@ class Window:
                     focus.doAction(i)
             wait_for(10, lambda: edit.getState().contains(pyatspi.STATE_FOCUSED))
         for key in [KEY_DOWN] * len(self.entries()) + [KEY_UP] * len(self.entries()):
-            if self.shown().startswith(label + " "):
+            if self.names(self.shown(), label, root):
                 break
             before = self.shown()
             pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
             # Each key's effect is waited for before the next: under load two keys could
             # otherwise step past the card.
             wait_for(5, lambda before=before: self.shown() != before)
-        return self.shown().startswith(label + " ")
+        return self.names(self.shown(), label, root)
 
     def button(self, name):
         return next((n for role, text, n in tree(self.app)

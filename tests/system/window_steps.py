@@ -12,7 +12,9 @@ from gi.repository import GLib
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "scripts"))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from atspi_tree import wait_for, walk  # noqa: E402
-from real_card_window import showing  # noqa: E402
+from real_card_window import KEY_DOWN, showing  # noqa: E402
+
+KEY_RETURN = 0xFF0D
 
 
 def expect(condition, what):
@@ -105,3 +107,51 @@ class Focus:
                 context.iteration(False)
             return probe(self.heard[-1] if self.heard else None)
         return wait_for(seconds, answer)
+
+
+def card_chosen(window, label, root):
+    """The card labelled so (any label, when it is empty), mounted at root, found in the drive
+    list and chosen there with the arrow keys; the step ends where it cannot be."""
+    # Named, the card is looked for by its label alone: listed elsewhere is a finding too.
+    listed = wait_for(15, lambda: window.entry_for(label, "" if label else root))
+    if not expect(len(listed) == 1 and listed[0].endswith(root),
+                  f"the drive list holds the card {label}, mounted at {root}: "
+                  f"{window.entries()}"):
+        sys.exit(f"no card {label or root}")
+    if not expect(window.choose(label, root), f"the card is chosen with the arrow keys (the "
+                  f"list shows {window.shown()!r})"):
+        sys.exit("the card could not be chosen")
+
+
+def menu_choose(app, entry_name):
+    """The window's menu opened with Shift+F10 where the focus is (the drive list), Down pressed
+    until its entry is heard, and Return; the step ends where it is not there. Returns the focus
+    listener, which goes on hearing."""
+    focus = Focus()
+    key("shift+F10", main_window(app).name)
+    heard = []
+    for _ in range(8):
+        count = len(focus.heard)
+        pyatspi.Registry.generateKeyboardEvent(KEY_DOWN, None, pyatspi.KEY_SYM)
+        if not focus.wait(5, lambda last, count=count: len(focus.heard) > count
+                          and last.getRoleName() == "menu item"):
+            break
+        entry = focus.heard[-1]
+        heard.append(entry.name)
+        if entry.name == entry_name:
+            break
+    if not expect(entry_name in heard,
+                  f"Shift+F10 on the drive list opens the window's menu, whose entries Down "
+                  f"steps to {entry_name!r}: {heard}"):
+        sys.exit(f"no menu entry {entry_name!r}")
+    pyatspi.Registry.generateKeyboardEvent(KEY_RETURN, None, pyatspi.KEY_SYM)
+    return focus
+
+
+def card_listed(window, label, root):
+    """The card is (back) in the drive list, mounted at root."""
+    found = wait_for(15, lambda: [entry for entry in window.entry_for(label)
+                                  if entry.endswith(root)])
+    expect(len(found) == 1,
+           f"the card is back in the drive list as {label}, mounted at {root}: "
+           f"{window.entries()}")
