@@ -25,6 +25,14 @@ inline std::string NotDone(CardTask task) {
     return task == CardTask::Check ? " is not checked: " : " is not formatted: ";
 }
 
+// What the card's layout and volume are called when it is given back: new after a format.
+inline std::string LayoutAfter(CardTask task) {
+    return task == CardTask::Format ? "the card's new layout" : "the card again";
+}
+inline std::string VolumeAfter(CardTask task) {
+    return task == CardTask::Format ? "the card's new volume" : "the card's volume";
+}
+
 struct WholeCard {
     // The whole disk as the system names it: "/dev/sdb", "\\.\PhysicalDrive2".
     std::string device;

@@ -302,8 +302,8 @@ bool SameId(const std::string& a, const std::string& b) {
 
 class LinuxOpenedCard : public OpenedCard {
   public:
-    LinuxOpenedCard(std::unique_ptr<DirectCard> device, std::string diskNumber)
-        : device_(std::move(device)), diskNumber_(std::move(diskNumber)) {}
+    LinuxOpenedCard(std::unique_ptr<DirectCard> device, std::string diskNumber, CardTask task)
+        : device_(std::move(device)), diskNumber_(std::move(diskNumber)), task_(task) {}
 
     BlockDevice& Device() override { return *device_; }
 
@@ -321,23 +321,22 @@ class LinuxOpenedCard : public OpenedCard {
             return returned;
         }
         if (!bus.Call(udisks::BlockObject(disk->name), udisks::kBlock, "Rescan")) {
-            returned.notes.push_back("the system was not asked to read the card's new layout: " +
-                                     bus.LastFailure().reason);
+            returned.notes.push_back("the system was not asked to read " + LayoutAfter(task_) +
+                                     ": " + bus.LastFailure().reason);
         }
         if (volumeId.empty()) {
             return returned;  // nothing to mount
         }
         const std::string volume = NewVolume(bus, volumeId);
         if (volume.empty()) {
-            returned.notes.push_back(
-                "the system has not shown the card's new volume yet; take the card out and put "
-                "it back in to use it");
+            returned.notes.push_back("the system has not shown " + VolumeAfter(task_) +
+                                     " yet; take the card out and put it back in to use it");
             return returned;
         }
         if (!bus.CallForText(udisks::BlockObject(volume), udisks::kFilesystem, "Mount",
                              returned.mountPoint)) {
             returned.mountPoint.clear();
-            returned.notes.push_back("the system did not mount the new volume: " +
+            returned.notes.push_back("the system did not mount " + VolumeAfter(task_) + ": " +
                                      bus.LastFailure().reason);
         }
         return returned;
@@ -370,6 +369,7 @@ class LinuxOpenedCard : public OpenedCard {
 
     std::unique_ptr<DirectCard> device_;
     std::string diskNumber_;
+    CardTask task_;
 };
 
 // A block device may be mounted at several places; each Unmount takes one.
@@ -561,7 +561,7 @@ std::unique_ptr<OpenedCard> OpenWholeCard(const WholeCard& card) {
     return std::make_unique<LinuxOpenedCard>(
         std::make_unique<DirectCard>(fd, card.device, bytes,
                                      static_cast<std::uint32_t>(sectorSize)),
-        number);
+        number, card.task);
 }
 
 }  // namespace ostra

@@ -173,8 +173,8 @@ class DiskCard : public AlignedCardDevice {
 
 class WindowsOpenedCard : public OpenedCard {
   public:
-    WindowsOpenedCard(std::unique_ptr<DiskCard> device, std::vector<Handle> volumes)
-        : device_(std::move(device)), volumes_(std::move(volumes)) {}
+    WindowsOpenedCard(std::unique_ptr<DiskCard> device, std::vector<Handle> volumes, CardTask task)
+        : device_(std::move(device)), volumes_(std::move(volumes)), task_(task) {}
 
     BlockDevice& Device() override { return *device_; }
 
@@ -183,7 +183,7 @@ class WindowsOpenedCard : public OpenedCard {
         DWORD bytes = 0;
         if (!DeviceIoControl(device_->Disk().Get(), IOCTL_DISK_UPDATE_PROPERTIES, nullptr, 0,
                              nullptr, 0, &bytes, nullptr)) {
-            returned.notes.push_back("Windows was not told of the card's new layout (" +
+            returned.notes.push_back("Windows was not told to read " + LayoutAfter(task_) + " (" +
                                      SystemMessage(GetLastError()) +
                                      "); take the card out and put it back in to use it");
         }
@@ -196,6 +196,7 @@ class WindowsOpenedCard : public OpenedCard {
   private:
     std::unique_ptr<DiskCard> device_;
     std::vector<Handle> volumes_;
+    CardTask task_;
 };
 
 // "E:", "E:\" or "e:/" as a drive letter; 0 for anything else.
@@ -321,7 +322,7 @@ std::unique_ptr<OpenedCard> OpenWholeCard(const WholeCard& card) {
     return std::make_unique<WindowsOpenedCard>(
         std::make_unique<DiskCard>(std::move(disk), card.device, size,
                                    geometry.Geometry.BytesPerSector),
-        std::move(volumes));
+        std::move(volumes), card.task);
 }
 
 }  // namespace ostra

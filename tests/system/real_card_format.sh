@@ -229,7 +229,7 @@ for row in "${format_cases[@]}"; do
     # The new volume was seen through the disk service: mounted, or (this kernel has no FAT or
     # exFAT) said why not.
     expect "$what: the disk service showed the new volume and was asked to mount it" "$said" \
-        grep -qE 'mounted at|did not mount the new volume' "$log.out" "$log.err"
+        grep -qE 'mounted at|did not mount the card.s new volume' "$log.out" "$log.err"
     if ! wait "$kernel"; then
         fail "$what: the new partition table is read" "$(cat "$work/logs/partx-$name.log")"
         continue
