@@ -17,6 +17,7 @@
 #include "card/WholeCardFormat.h"
 #include "platform/DisplayText.h"
 #include "system/RemovableDrives.h"
+#include "ui/WorkerThread.h"
 
 namespace ostra::ui {
 
@@ -225,18 +226,8 @@ void CheckDialog::StartFull() {
 }
 
 void CheckDialog::Run(std::function<void(CheckEnd&)> check) {
-    auto end = std::make_shared<CheckEnd>();
-    checker_.reset(QThread::create([end, check = std::move(check)] {
-        try {
-            check(*end);
-        } catch (...) {
-            end->thrown = std::current_exception();
-        }
-    }));
-    connect(
-        checker_.get(), &QThread::finished, this, [this, end] { CheckEnded(*end); },
-        Qt::QueuedConnection);
-    checker_->start();
+    checker_ = StartWorker<CheckEnd>(this, std::make_shared<CheckEnd>(), std::move(check),
+                                     [this](const CheckEnd& end) { CheckEnded(end); });
 }
 
 void CheckDialog::ShowDone(std::uint64_t done, std::uint64_t total, const QString& format) {

@@ -18,6 +18,7 @@
 #include "card/FormatPlan.h"
 #include "platform/DisplayText.h"
 #include "system/RemovableDrives.h"
+#include "ui/WorkerThread.h"
 
 namespace ostra::ui {
 
@@ -133,18 +134,12 @@ void FormatDialog::OnFormat() {
         QMetaObject::invokeMethod(
             this, [this, done, total] { ShowErased(done, total); }, Qt::QueuedConnection);
     };
-    formatter_.reset(
-        QThread::create([end, progress, options, card = card_, format = services_.format] {
-            try {
-                end->formatted = format(card, options, progress);
-            } catch (...) {
-                end->thrown = std::current_exception();
-            }
-        }));
-    connect(
-        formatter_.get(), &QThread::finished, this, [this, end] { FormatEnded(*end); },
-        Qt::QueuedConnection);
-    formatter_->start();
+    formatter_ = StartWorker<FormatEnd>(
+        this, end,
+        [progress, options, card = card_, format = services_.format](FormatEnd& ended) {
+            ended.formatted = format(card, options, progress);
+        },
+        [this](const FormatEnd& ended) { FormatEnded(ended); });
 }
 
 void FormatDialog::ShowErased(std::uint64_t done, std::uint64_t total) {

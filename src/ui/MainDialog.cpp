@@ -45,6 +45,7 @@
 #include "ui/HeardToggle.h"
 #include "ui/ProfilePage.h"
 #include "ui/SystemMenu.h"
+#include "ui/WorkerThread.h"
 
 namespace ostra::ui {
 
@@ -348,20 +349,14 @@ void MainDialog::StartWrite(const std::string& path, bool ForCard) {
         QMetaObject::invokeMethod(
             this, [this, done, total] { ShowProgress(done, total); }, Qt::QueuedConnection);
     };
-    writer_.reset(
-        QThread::create([end, progress, request = MakeWriteRequest(path, ForCard),
-                         root = writingTo_, when = ForCard ? EjectWhen::Written : EjectWhen::Never,
-                         eject = services_.eject, &files = *services_.files] {
-            try {
-                end->outcome = WriteCard(request, root, when, eject, files, progress);
-            } catch (...) {
-                end->thrown = std::current_exception();
-            }
-        }));
-    connect(
-        writer_.get(), &QThread::finished, this,
-        [this, end, ForCard] { WriteEnded(*end, ForCard); }, Qt::QueuedConnection);
-    writer_->start();
+    writer_ = StartWorker<WriteEnd>(
+        this, end,
+        [progress, request = MakeWriteRequest(path, ForCard), root = writingTo_,
+         when = ForCard ? EjectWhen::Written : EjectWhen::Never, eject = services_.eject,
+         &files = *services_.files](WriteEnd& ended) {
+            ended.outcome = WriteCard(request, root, when, eject, files, progress);
+        },
+        [this, ForCard](const WriteEnd& ended) { WriteEnded(ended, ForCard); });
 }
 
 void MainDialog::WriteEnded(const WriteEnd& end, bool ForCard) {
