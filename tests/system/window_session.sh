@@ -45,6 +45,10 @@ session_bus_answers() {
     timeout 5 busctl --address="$1" status "$2" >/dev/null 2>&1
 }
 
+display_answers() {
+    env "${window_env[@]}" timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
+}
+
 window_manager_runs() {
     env "${window_env[@]}" timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
         grep -q 'window id'
@@ -73,6 +77,9 @@ window_session_start() {
     window_env=(DISPLAY=":$(head -n 1 "$display")" DBUS_SESSION_BUS_ADDRESS="$session"
         HOME="$work/home" XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 LC_ALL=C.UTF-8
         QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1)
+    # The display's number comes before the server takes every client: each one after it is
+    # started only once the server answers one.
+    session_up "Xvfb (${window_env[0]})" "$logs/xvfb.log" display_answers || return
     env "${window_env[@]}" dbus-daemon --session --address="$session" --nofork --nopidfile \
         >"$logs/session-bus.log" 2>&1 &
     window_started $!
