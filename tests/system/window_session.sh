@@ -71,7 +71,10 @@ window_session_start() {
     window_session=failed
     mkdir -p "$work/home" "$work/run"
     chmod 0700 "$work/run"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display" >"$logs/xvfb.log" 2>&1 &
+    # -noreset: an X server resets when its last client leaves, and refuses the next one while
+    # it does; the accessibility bus's launcher (or a probe) may be that last client.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$display" \
+        >"$logs/xvfb.log" 2>&1 &
     window_started $!
     session_up Xvfb "$logs/xvfb.log" test -s "$display" || return
     window_env=(DISPLAY=":$(head -n 1 "$display")" DBUS_SESSION_BUS_ADDRESS="$session"
