@@ -37,9 +37,12 @@ std::string CardName(const WholeCard& card) {
     return card.label.empty() ? card.device : card.label;
 }
 
+std::string CardTitle(const WholeCard& card) {
+    return CardName(card) + " (" + SizeText(card.bytes) + ", " + card.device + ")";
+}
+
 std::string FormatQuestion(const WholeCard& card) {
-    return "Format " + CardName(card) + " (" + SizeText(card.bytes) + ", " + card.device +
-           ")? Everything on it is lost.";
+    return "Format " + CardTitle(card) + "? Everything on it is lost.";
 }
 
 WholeCardFormatted FormatWholeCard(const WholeCard& card, const FormatOptions& options,

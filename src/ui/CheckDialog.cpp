@@ -81,9 +81,7 @@ CheckDialog::CheckDialog(WholeCard card, std::string root, CheckDialogServices s
       stopAsked_(std::make_shared<std::atomic<bool>>(false)) {
     setWindowTitle(QStringLiteral("Check card"));
     auto* layout = new QVBoxLayout(this);
-    cardText_ = new QLabel(
-        ToDisplay(CardName(card_) + " (" + SizeText(card_.bytes) + ", " + card_.device + ")"),
-        this);
+    cardText_ = new QLabel(ToDisplay(CardTitle(card_)), this);
     cardText_->setAccessibleName(QStringLiteral("Card: ") + cardText_->text());
     layout->addWidget(cardText_);
 

@@ -51,9 +51,7 @@ FormatDialog::FormatDialog(WholeCard card, FormatDialogServices services, QWidge
     : QDialog(parent), card_(std::move(card)), services_(std::move(services)) {
     setWindowTitle(QStringLiteral("Format card"));
     auto* layout = new QVBoxLayout(this);
-    cardText_ = new QLabel(
-        ToDisplay(CardName(card_) + " (" + SizeText(card_.bytes) + ", " + card_.device + ")"),
-        this);
+    cardText_ = new QLabel(ToDisplay(CardTitle(card_)), this);
     cardText_->setAccessibleName(QStringLiteral("Card: ") + cardText_->text());
     layout->addWidget(cardText_);
 
