@@ -23,7 +23,7 @@ ostra_ensure_packages() {
 OSTRA_BUILD_PACKAGES=(
     build-essential cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-    qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core librsvg2-bin
+    qt6-base-dev qt6-translations-l10n qt6-l10n-tools libgl-dev fonts-dejavu-core librsvg2-bin
     clang-14 libclang-rt-14-dev
     libsystemd-dev
     python3-dbusmock dbus-daemon python3-jsonschema

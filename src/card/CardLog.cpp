@@ -54,7 +54,7 @@ std::string CardLogHeader() {
 
 std::string CardLogRow(const CardRecord& r) {
     const bool written = r.result == CardResult::Written;
-    const std::string eject = r.ejected ? "ejected" : "not ejected: " + r.ejectProblem;
+    const std::string eject = r.ejected ? "ejected" : "not ejected: " + r.ejectProblem.English();
     const std::string fields[] = {Field(ClockText(r.started)),
                                   Field(r.drive.label, true),
                                   Field(r.drive.volumeId, true),

@@ -394,11 +394,10 @@ const char* VerdictName(ProbeVerdict verdict) {
     return "stopped";
 }
 
-std::string PastWhatItStores(CardFailure failure) {
-    return std::string(failure == CardFailure::Wraps
-                           ? "Recordings past that are written over earlier ones."
-                           : "Recordings past that are lost.") +
-           " Do not use it.";
+Phrase PastWhatItStores(CardFailure failure) {
+    return failure == CardFailure::Wraps
+               ? Say("card", "Recordings past that are written over earlier ones. Do not use it.")
+               : Say("card", "Recordings past that are lost. Do not use it.");
 }
 
 const char* FailureName(CardFailure failure) {

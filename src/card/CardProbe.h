@@ -4,7 +4,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+
 #include <vector>
+#include "common/Phrase.h"
 
 #include "system/BlockDevice.h"
 
@@ -66,7 +68,7 @@ const char* FailureName(CardFailure failure);
 
 // What becomes of recordings past what a counterfeit card stores, and the advice: the words of
 // both checks' verdicts.
-std::string PastWhatItStores(CardFailure failure);
+Phrase PastWhatItStores(CardFailure failure);
 
 // What the card does wrong is in the report, never raised. The device must be opened past
 // every cache and alone.

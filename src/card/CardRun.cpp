@@ -43,7 +43,7 @@ void Ejected(const std::optional<EjectOutcome>& outcome, CardRecord& record) {
 }
 
 // Joins what a card's steps had to say, in their order.
-void Say(std::string& messages, const std::string& more) {
+void AddSaid(std::string& messages, const std::string& more) {
     if (!more.empty()) {
         messages += (messages.empty() ? "" : "; ") + more;
     }
@@ -62,25 +62,25 @@ bool CheckFirst(const CardJob& job, Drive& card, CardRecord& record) {
         done = job.check(card.root);
     } catch (const CardRefused& refused) {
         // Nothing was changed: the card is made safe to pull out, as a failed write's is.
-        Say(record.messages, std::string("not checked: ") + refused.what());
+        AddSaid(record.messages, std::string("not checked: ") + refused.what());
         Ejected(job.eject(card.root), record);
         return false;
     } catch (const std::exception& failure) {
-        Say(record.messages, std::string("not checked: ") + failure.what());
+        AddSaid(record.messages, std::string("not checked: ") + failure.what());
         return false;
     }
     const bool genuine = done.report.verdict == ProbeVerdict::Genuine;
-    Say(record.messages, genuine ? std::string("checked: genuine")
-                                 : "not written: " + ProbeVerdictText(done.report));
-    for (const std::string& note : done.returned.notes) {
-        Say(record.messages, note);
+    AddSaid(record.messages, genuine ? std::string("checked: genuine")
+                                     : "not written: " + ProbeVerdictText(done.report).English());
+    for (const Phrase& note : done.returned.notes) {
+        AddSaid(record.messages, note.English());
     }
     if (done.returned.mountPoint.empty()) {
         if (genuine) {
-            Say(record.messages, "not written: the system did not mount the card again");
+            AddSaid(record.messages, "not written: the system did not mount the card again");
         } else {
             // Not mounted, it is safe to pull out as it is.
-            record.ejectProblem = "the system did not mount it again";
+            record.ejectProblem = Say("card", "the system did not mount it again");
         }
         return false;
     }
@@ -103,26 +103,26 @@ bool FormatFirst(const CardJob& job, std::uint32_t serial, Drive& card, CardReco
         done = job.format(card.root, options);
     } catch (const CardRefused& refused) {
         // Nothing was changed: the card is made safe to pull out, as a failed write's is.
-        Say(record.messages, std::string("not formatted: ") + refused.what());
+        AddSaid(record.messages, std::string("not formatted: ") + refused.what());
         Ejected(job.eject(card.root), record);
         return false;
     } catch (const FormatRefused& refused) {
-        Say(record.messages, std::string("not formatted: ") + refused.what());
+        AddSaid(record.messages, std::string("not formatted: ") + refused.what());
         Ejected(job.eject(card.root), record);
         return false;
     } catch (const std::exception& failure) {
-        Say(record.messages, std::string("not formatted: ") + failure.what());
+        AddSaid(record.messages, std::string("not formatted: ") + failure.what());
         return false;
     }
     // Told by its new volume even when the system does not mount it again, so that the run
     // takes it when it is put back.
     record.drive.volumeId = VolumeIdText(serial);
-    Say(record.messages, std::string("formatted ") + FileSystemName(done.outcome.plan.kind));
-    for (const std::string& note : done.returned.notes) {
-        Say(record.messages, note);
+    AddSaid(record.messages, std::string("formatted ") + FileSystemName(done.outcome.plan.kind));
+    for (const Phrase& note : done.returned.notes) {
+        AddSaid(record.messages, note.English());
     }
     if (done.returned.mountPoint.empty()) {
-        Say(record.messages, "not written: the system did not mount the card again");
+        AddSaid(record.messages, "not written: the system did not mount the card again");
         return false;
     }
     card.root = RootAt(done.returned.mountPoint);
@@ -182,7 +182,7 @@ CardRecord WriteOneCard(const CardJob& job, const Drive& arrived, FileSystem& fi
         WriteCard(request, card.root, EjectWhen::Always, job.eject, files, progress);
     const WriteOutcome& outcome = done.write;
     record.messages = firstSaid;
-    Say(record.messages, MessagesText(outcome.messages));
+    AddSaid(record.messages, MessagesText(outcome.messages));
     if (outcome.written) {
         record.result = CardResult::Written;
         record.clock = request.clock;
@@ -274,16 +274,16 @@ void CardRun::ReturnEnded(const std::string& volumeId) {
     returning_.erase(volumeId);
 }
 
-std::string CardRun::CountText() const {
-    std::string text = std::to_string(written_) + " written";
-    if (target_ != 0) {
-        text.append(" of ").append(std::to_string(target_));
+Phrase CardRun::CountText() const {
+    if (target_ == 0) {
+        return skipped_ == 0 ? Say("card", "%1 written, %2 failed").With(written_, failed_)
+                             : Say("card", "%1 written, %2 failed, %3 skipped")
+                                   .With(written_, failed_, skipped_);
     }
-    text.append(", ").append(std::to_string(failed_)).append(" failed");
-    if (skipped_ != 0) {
-        text.append(", ").append(std::to_string(skipped_)).append(" skipped");
-    }
-    return text;
+    return skipped_ == 0
+               ? Say("card", "%1 written of %2, %3 failed").With(written_, target_, failed_)
+               : Say("card", "%1 written of %2, %3 failed, %4 skipped")
+                     .With(written_, target_, failed_, skipped_);
 }
 
 }  // namespace ostra

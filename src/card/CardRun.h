@@ -36,7 +36,7 @@ struct CardRecord {
     std::string firmwareVersion;
     // Whether the card was ejected, or why not (EjectFailedMessage); empty when not tried.
     bool ejected = false;
-    std::string ejectProblem;
+    Phrase ejectProblem;
 };
 
 // What every card of a run shares, and how the run reaches the computer's clock and the eject.
@@ -109,7 +109,7 @@ class CardRun {
     // True once the target is met: no new card is taken, while those on their way finish.
     bool TargetReached() const { return target_ != 0 && written_ >= target_; }
     // "7 written, 1 failed", with skipped cards and the target when there are any.
-    std::string CountText() const;
+    Phrase CountText() const;
 
   private:
     std::set<std::string> mounted_;

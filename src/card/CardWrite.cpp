@@ -13,9 +13,8 @@ CardWriteOutcome WriteCard(const WriteRequest& request, const std::string& root,
     return outcome;
 }
 
-std::string EjectProblem(const CardWriteOutcome& outcome) {
-    return outcome.eject && !outcome.eject->ejected ? EjectFailedMessage(*outcome.eject)
-                                                    : std::string();
+Phrase EjectProblem(const CardWriteOutcome& outcome) {
+    return outcome.eject && !outcome.eject->ejected ? EjectFailedMessage(*outcome.eject) : Phrase();
 }
 
 }  // namespace ostra

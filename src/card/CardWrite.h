@@ -35,6 +35,6 @@ CardWriteOutcome WriteCard(const WriteRequest& request, const std::string& root,
 
 // What the user is told after the success message: why the card could not be ejected; empty
 // when it was, or when no eject was tried.
-std::string EjectProblem(const CardWriteOutcome& outcome);
+Phrase EjectProblem(const CardWriteOutcome& outcome);
 
 }  // namespace ostra

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/SaidError.h"
+
 namespace ostra {
 
 // What the user asks for: the file system the SD rules give the card's capacity, or FAT32 or
@@ -16,9 +18,10 @@ enum class FileSystemKind { Fat12, Fat16, Fat32, Exfat };
 const char* FileSystemName(FileSystemKind kind);
 
 // A format the card cannot take; what() says why, for the user. Nothing has been written.
-class FormatRefused : public std::runtime_error {
+class FormatRefused : public SaidError {
   public:
-    using std::runtime_error::runtime_error;
+    using SaidError::SaidError;
+    explicit FormatRefused(const std::string& why) : SaidError(Phrase::Verbatim(why)) {}
 };
 
 // The drive geometry that the partition table's cylinder-head-sector fields and a FAT boot

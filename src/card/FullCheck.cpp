@@ -62,7 +62,8 @@ class Filler {
         Show({FullCheckPhase::Removing, 0, 0, std::nullopt});
         for (const std::string& path : made_) {
             if (!files_.Remove(path)) {
-                report_.notes.push_back(path + " could not be removed; remove it yourself");
+                report_.notes.push_back(
+                    Say("card", "%1 could not be removed; remove it yourself").With(path));
             }
         }
         made_.clear();
@@ -116,8 +117,9 @@ class Filler {
     void Read() {
         if (options_.dropCardCache && !options_.dropCardCache()) {
             report_.notes.push_back(
-                "the system's cache of the card could not be dropped: what was read back may "
-                "have come from memory");
+                Say("card",
+                    "the system's cache of the card could not be dropped: what was read "
+                    "back may have come from memory"));
         }
         std::vector<std::uint8_t> piece(kPiece);
         const Clock::time_point start = Clock::now();
@@ -231,62 +233,69 @@ FullCheckReport FullCheckFolder(FileSystem& files, const std::string& root,
     return Filler(files, root, options, progress).Run();
 }
 
-std::string SpeedText(double bytesPerSecond) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f MB/s", bytesPerSecond / 1e6);
-    return text;
+Phrase SpeedText(double bytesPerSecond) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.1f", bytesPerSecond / 1e6);
+    return Say("card", "%1 MB/s").With(number);
 }
 
-std::string TimeLeftText(double seconds) {
+Phrase TimeLeftText(double seconds) {
     const auto s = static_cast<long long>(seconds + 0.5);
-    return s < 90 ? "about " + std::to_string(s) + " s left"
-                  : "about " + std::to_string((s + 30) / 60) + " min left";
+    return s < 90 ? Say("card", "about %1 s left").With(s)
+                  : Say("card", "about %1 min left").With((s + 30) / 60);
 }
 
-std::string SpeedClassOf(double writeBytesPerSecond) {
-    static const struct {
+Phrase SpeedClassOf(double writeBytesPerSecond) {
+    const struct {
         double megabytesPerSecond;
-        const char* name;
-    } kClasses[] = {
-        {90, "V90"},         {60, "V60"},    {30, "V30 (U3)"}, {10, "V10 (U1, Class 10)"},
-        {6, "V6 (Class 6)"}, {4, "Class 4"}, {2, "Class 2"}};
-    for (const auto& c : kClasses) {
+        Phrase name;
+    } classes[] = {{90, Say("card", "V90")},         {60, Say("card", "V60")},
+                   {30, Say("card", "V30 (U3)")},    {10, Say("card", "V10 (U1, Class 10)")},
+                   {6, Say("card", "V6 (Class 6)")}, {4, Say("card", "Class 4")},
+                   {2, Say("card", "Class 2")}};
+    for (const auto& c : classes) {
         if (writeBytesPerSecond >= c.megabytesPerSecond * 1e6) {
             return c.name;
         }
     }
-    return "below Class 2";
+    return Say("card", "below Class 2");
 }
 
-std::string FullCheckVerdictText(const FullCheckReport& report) {
-    const std::string filled = SizeText(report.filledBytes);
-    std::string text;
+Phrase FullCheckVerdictText(const FullCheckReport& report) {
+    const Phrase filled = SizeText(report.filledBytes);
+    Phrase verdict;
     switch (report.verdict) {
         case ProbeVerdict::Stopped:
-            return "The check was stopped before it could tell; its files were removed.";
+            return Say("card",
+                       "The check was stopped before it could tell; its files were removed.");
         case ProbeVerdict::Genuine:
-            text = "All " + filled + " written to this card came back intact. It writes at " +
-                   SpeedText(report.writeBytesPerSecond) + " (" +
-                   SpeedClassOf(report.writeBytesPerSecond) + ") and reads at " +
-                   SpeedText(report.readBytesPerSecond) + ".";
-            if (report.filledBytes == 0) {
-                text = "The card has no free space to check. Free some, or check it quick.";
-            }
+            verdict =
+                report.filledBytes == 0
+                    ? Say("card",
+                          "The card has no free space to check. Free some, or check it quick.")
+                    : Say("card",
+                          "All %1 written to this card came back intact. It writes at %2 "
+                          "(%3) and reads at %4.")
+                          .With(filled, SpeedText(report.writeBytesPerSecond),
+                                SpeedClassOf(report.writeBytesPerSecond),
+                                SpeedText(report.readBytesPerSecond));
             break;
         case ProbeVerdict::Counterfeit:
-            text = "Of the " + filled + " written to this card, only " +
-                   SizeText(report.intactBytes) + " came back. " + PastWhatItStores(report.failure);
+            verdict =
+                Say("card", "Of the %1 written to this card, only %2 came back. %3")
+                    .With(filled, SizeText(report.intactBytes), PastWhatItStores(report.failure));
             break;
         case ProbeVerdict::Damaged:
-            text = SizeText(report.lostBytes + report.overwrittenBytes) + " of the " + filled +
-                   " written to this card came back damaged. Recordings there are lost. Do not "
-                   "use it.";
+            verdict = Say("card",
+                          "%1 of the %2 written to this card came back damaged. Recordings there "
+                          "are lost. Do not use it.")
+                          .With(SizeText(report.lostBytes + report.overwrittenBytes), filled);
             break;
     }
     if (!report.errorText.empty()) {
-        text += " (" + report.errorText + ")";
+        return Phrase::Untranslated("%1 (%2)").With(verdict, report.errorText);
     }
-    return text;
+    return verdict;
 }
 
 }  // namespace ostra

@@ -51,8 +51,8 @@ struct FullCheckReport {
     std::optional<std::uint64_t> firstBadOffset;  // in the fill, in the order it was written
     double writeBytesPerSecond = 0;
     double readBytesPerSecond = 0;
-    std::string errorText;           // the system's words where writing or reading failed
-    std::vector<std::string> notes;  // what did not go as it should (a file not removed...)
+    std::string errorText;      // the system's words where writing or reading failed
+    std::vector<Phrase> notes;  // what did not go as it should (a file not removed...)
 };
 
 // Fills the free space of the file system whose root folder is root ("/media/ann/CARD/",
@@ -63,13 +63,13 @@ FullCheckReport FullCheckFolder(FileSystem& files, const std::string& root,
 
 // The SD speed class a sustained write speed meets: "V90", "V60", "V30 (U3)", "V10 (U1,
 // Class 10)", "V6 (Class 6)", "Class 4", "Class 2", or "below Class 2".
-std::string SpeedClassOf(double writeBytesPerSecond);
+Phrase SpeedClassOf(double writeBytesPerSecond);
 // "12.5 MB/s": megabytes of a million bytes, as the speed classes count them.
-std::string SpeedText(double bytesPerSecond);
+Phrase SpeedText(double bytesPerSecond);
 // "about 40 s left", "about 4 min left": the time left as a person would say it.
-std::string TimeLeftText(double seconds);
+Phrase TimeLeftText(double seconds);
 
 // The full check's verdict in the words of someone who only wants to record.
-std::string FullCheckVerdictText(const FullCheckReport& report);
+Phrase FullCheckVerdictText(const FullCheckReport& report);
 
 }  // namespace ostra

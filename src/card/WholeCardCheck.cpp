@@ -15,34 +15,40 @@ WholeCardProbed ProbeWholeCard(const WholeCard& card, const ProbeOptions& option
     return done;
 }
 
-std::string ProbeVerdictText(const ProbeReport& report) {
-    const std::string announced = SizeText(report.announcedBytes);
-    const std::string at = report.firstBadOffset ? SizeText(*report.firstBadOffset) : "";
-    std::string text;
+Phrase ProbeVerdictText(const ProbeReport& report) {
+    const Phrase announced = SizeText(report.announcedBytes);
+    const Phrase at = report.firstBadOffset ? SizeText(*report.firstBadOffset) : Phrase();
+    Phrase verdict;
     switch (report.verdict) {
         case ProbeVerdict::Genuine:
-            text = "This card stores all the " + announced + " it claims.";
+            verdict = Say("card", "This card stores all the %1 it claims.").With(announced);
             break;
         case ProbeVerdict::Stopped:
-            return "The check was stopped before it could tell; the card holds what it held.";
+            return Say("card",
+                       "The check was stopped before it could tell; the card holds what it held.");
         case ProbeVerdict::Counterfeit:
-            text = "This card stores only " + at + " of the " + announced + " it claims. " +
-                   PastWhatItStores(report.failure);
+            verdict = Say("card", "This card stores only %1 of the %2 it claims. %3")
+                          .With(at, announced, PastWhatItStores(report.failure));
             break;
         case ProbeVerdict::Damaged:
-            text = "This card fails at " + at + " of its " + announced + " (" +
-                   (report.failure == CardFailure::IoError
-                        ? "it reports an error there"
-                        : "what is written there does not come back") +
-                   "). Recordings there are lost. Do not use it.";
+            verdict = (report.failure == CardFailure::IoError
+                           ? Say("card",
+                                 "This card fails at %1 of its %2 (it reports an error there). "
+                                 "Recordings there are lost. Do not use it.")
+                           : Say("card",
+                                 "This card fails at %1 of its %2 (what is written there does not "
+                                 "come back). Recordings there are lost. Do not use it."))
+                          .With(at, announced);
             break;
     }
     if (!report.notRestored.empty()) {
-        text += " ";
-        text += std::to_string(report.notRestored.size());
-        text += " of the places the check wrote could not be put back as they were.";
+        return Phrase::Untranslated("%1 %2").With(
+            verdict, Say("card",
+                         "%1 of the places the check wrote could not be put back as "
+                         "they were.")
+                         .With(report.notRestored.size()));
     }
-    return text;
+    return verdict;
 }
 
 }  // namespace ostra

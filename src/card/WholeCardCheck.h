@@ -22,6 +22,6 @@ WholeCardProbed ProbeWholeCard(const WholeCard& card, const ProbeOptions& option
 
 // The verdict in the words of someone who only wants to record: what the card stores, what
 // becomes of recordings past that, and whether to use it.
-std::string ProbeVerdictText(const ProbeReport& report);
+Phrase ProbeVerdictText(const ProbeReport& report);
 
 }  // namespace ostra

@@ -23,7 +23,9 @@ class DescribedCard : public BlockDevice {
     void Flush() override { NotOpen(); }
 
   private:
-    [[noreturn]] void NotOpen() const { throw IoError(card_.device, "the card is not open"); }
+    [[noreturn]] void NotOpen() const {
+        throw IoError(card_.device, Say("card", "the card is not open"));
+    }
     const WholeCard& card_;
 };
 
@@ -37,12 +39,13 @@ std::string CardName(const WholeCard& card) {
     return card.label.empty() ? card.device : card.label;
 }
 
-std::string CardTitle(const WholeCard& card) {
-    return CardName(card) + " (" + SizeText(card.bytes) + ", " + card.device + ")";
+Phrase CardTitle(const WholeCard& card) {
+    return Phrase::Untranslated("%1 (%2, %3)")
+        .With(CardName(card), SizeText(card.bytes), card.device);
 }
 
-std::string FormatQuestion(const WholeCard& card) {
-    return "Format " + CardTitle(card) + "? Everything on it is lost.";
+Phrase FormatQuestion(const WholeCard& card) {
+    return Say("card", "Format %1? Everything on it is lost.").With(CardTitle(card));
 }
 
 WholeCardFormatted FormatWholeCard(const WholeCard& card, const FormatOptions& options,

@@ -17,11 +17,11 @@ namespace ostra {
 FormatPlan CheckCardFormat(const WholeCard& card, const FormatOptions& options);
 
 // "Format CARD (31.9 GB, /dev/sdb)? Everything on it is lost."
-std::string FormatQuestion(const WholeCard& card);
+Phrase FormatQuestion(const WholeCard& card);
 // What the card is called in the question and in messages: its label, else its device.
 std::string CardName(const WholeCard& card);
 // The card as the question and the dialogs name it: "CARD (31.9 GB, /dev/sdb)".
-std::string CardTitle(const WholeCard& card);
+Phrase CardTitle(const WholeCard& card);
 
 struct WholeCardFormatted {
     FormatOutcome outcome;

@@ -30,47 +30,57 @@ EjectOutcome AskWhileBusy(const std::function<EjectOutcome()>& eject) {
 namespace {
 
 // A handful of names tells the user where to look; a whole process table would not.
-std::string UsersList(const std::vector<std::string>& users) {
+Phrase UsersList(const std::vector<std::string>& users) {
     constexpr std::size_t kShown = 5;
     std::string list;
     for (std::size_t i = 0; i < users.size() && i < kShown; ++i) {
         list += (i == 0 ? "" : ", ") + users[i];
     }
     if (users.size() > kShown) {
-        list += " and " + std::to_string(users.size() - kShown) + " more";
+        return Say("system", "%1 and %2 more").With(list, users.size() - kShown);
     }
-    return list;
+    return Phrase::Verbatim(list);
+}
+
+Phrase WhyNotEjected(const EjectOutcome& outcome) {
+    switch (outcome.cause) {
+        case EjectFailure::NotAllowed:
+            return Say("system",
+                       "you may not eject this card here (the system says: %1).\nEject it from "
+                       "the file manager or the desktop's disk menu, which can ask for a "
+                       "password, before you pull it out.")
+                .With(outcome.reason);
+        case EjectFailure::Busy:
+            if (outcome.users.empty()) {
+                return Say("system",
+                           "another program still uses it (the system says: %1).\nClose "
+                           "anything that uses the card, then eject it with the system's own "
+                           "command before you pull it out.")
+                    .With(outcome.reason);
+            }
+            return Say("system",
+                       "it is in use by %1.\nClose these programs (or leave the card's folders "
+                       "in them), then eject the card with the system's own command before you "
+                       "pull it out.")
+                .With(UsersList(outcome.users));
+        case EjectFailure::NoDiskService:
+        case EjectFailure::NoSystemBus:
+            return Say("system",
+                       "%1.\nUnmount the card with the system's own command before you pull it "
+                       "out.")
+                .With(outcome.reason);
+        case EjectFailure::Other:
+            break;
+    }
+    return Say("system", "%1.\nEject it with the system's own command before you pull it out.")
+        .With(outcome.reason);
 }
 
 }  // namespace
 
-std::string EjectFailedMessage(const EjectOutcome& outcome) {
-    const std::string head = "The card was written, but it could not be ejected: ";
-    const std::string said = " (the system says: " + outcome.reason + ")";
-    switch (outcome.cause) {
-        case EjectFailure::NotAllowed:
-            return head + "you may not eject this card here" + said +
-                   ".\nEject it from the file manager or the desktop's disk menu, which can ask "
-                   "for "
-                   "a password, before you pull it out.";
-        case EjectFailure::Busy:
-            if (outcome.users.empty()) {
-                return head + "another program still uses it" + said +
-                       ".\nClose anything that uses the card, then eject it with the system's own "
-                       "command before you pull it out.";
-            }
-            return head + "it is in use by " + UsersList(outcome.users) +
-                   ".\nClose these programs (or leave the card's folders in them), then eject the "
-                   "card with the system's own command before you pull it out.";
-        case EjectFailure::NoDiskService:
-        case EjectFailure::NoSystemBus:
-            return head + outcome.reason +
-                   ".\nUnmount the card with the system's own command before you pull it out.";
-        case EjectFailure::Other:
-            break;
-    }
-    return head + outcome.reason +
-           ".\nEject it with the system's own command before you pull it out.";
+Phrase EjectFailedMessage(const EjectOutcome& outcome) {
+    return Say("system", "The card was written, but it could not be ejected: %1")
+        .With(WhyNotEjected(outcome));
 }
 
 }  // namespace ostra

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/Phrase.h"
+
 namespace ostra {
 
 // After a card is written it is made safe to pull out: its file system unmounted and, where it
@@ -47,6 +49,6 @@ std::string WithoutSeparator(std::string root);
 
 // What the user is told when a card was written but could not be ejected: the cause and what
 // to do about it.
-std::string EjectFailedMessage(const EjectOutcome& outcome);
+Phrase EjectFailedMessage(const EjectOutcome& outcome);
 
 }  // namespace ostra

@@ -119,37 +119,43 @@ std::vector<Drive> FindRemovableDrives(const std::string& sysfsRoot,
     return sorted;
 }
 
-std::string SizeText(std::uint64_t bytes) {
-    static const char* const kUnits[] = {"bytes", "KB", "MB", "GB", "TB"};
+Phrase SizeText(std::uint64_t bytes) {
+    const Phrase units[] = {Say("system", "%1 bytes"), Say("system", "%1 KB"),
+                            Say("system", "%1 MB"), Say("system", "%1 GB"), Say("system", "%1 TB")};
     double value = static_cast<double>(bytes);
     std::size_t unit = 0;
-    while (value >= 1024.0 && unit + 1 < std::size(kUnits)) {
+    while (value >= 1024.0 && unit + 1 < std::size(units)) {
         value /= 1024.0;
         ++unit;
     }
-    char text[32];
-    std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", value, kUnits[unit]);
-    return text;
+    char number[32];
+    std::snprintf(number, sizeof number, unit == 0 ? "%.0f" : "%.1f", value);
+    return units[unit].With(number);
 }
 
-std::string DriveEntryText(const Drive& drive) {
-    if (SystemEntryLayout() == EntryLayout::RootFirst) {
-        std::string text = drive.root;
-        for (const std::string& part :
-             {drive.label, drive.bytes != 0 ? SizeText(drive.bytes) : ""}) {
-            if (!part.empty()) {
-                text += " " + part;
-            }
-        }
-        return text;
+Phrase DriveEntryText(const Drive& drive) {
+    std::vector<Phrase> parts;
+    if (!drive.label.empty()) {
+        parts.push_back(Phrase::Verbatim(drive.label));
     }
-    std::string text;
-    for (const std::string& part : {drive.label, drive.bytes != 0 ? SizeText(drive.bytes) : ""}) {
-        if (!part.empty()) {
-            text += part + " \u00B7 ";
-        }
+    if (drive.bytes != 0) {
+        parts.push_back(SizeText(drive.bytes));
     }
-    return text + drive.root;
+    const bool rootFirst = SystemEntryLayout() == EntryLayout::RootFirst;
+    if (rootFirst) {
+        parts.insert(parts.begin(), Phrase::Verbatim(drive.root));
+    } else {
+        parts.push_back(Phrase::Verbatim(drive.root));
+    }
+    std::string pattern;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        pattern += (i == 0 ? "%" : rootFirst ? " %" : " \u00B7 %") + std::to_string(i + 1);
+    }
+    Phrase entry = Phrase::Untranslated(pattern);
+    for (Phrase& part : parts) {
+        entry.Add(std::move(part));
+    }
+    return entry;
 }
 
 std::vector<std::string> SelectRemovableLetters(const std::vector<DriveLetter>& drives) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Phrase.h"
+
 namespace ostra {
 
 // A card the user can pick: where it is mounted (what a write uses) and what tells it apart.
@@ -22,8 +24,8 @@ struct Drive {
 // What the drive list shows for a drive, so that two cards can be told apart:
 // "SDCARD · 7.4 GB · /media/ann/SDCARD/" on Linux, "E:\ SDCARD 7.4 GB" on Windows (as
 // Explorer puts it). Sizes in binary units, as the systems show them.
-std::string DriveEntryText(const Drive& drive);
-std::string SizeText(std::uint64_t bytes);
+Phrase DriveEntryText(const Drive& drive);
+Phrase SizeText(std::uint64_t bytes);
 
 // True when the block device behind "major:minor" is a card or stick: its disk is removable,
 // or sits on a USB or SD bus (built-in card readers report removable 0). eMMC, the soldered

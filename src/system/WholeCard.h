@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/SaidError.h"
 #include "system/BlockDevice.h"
 
 namespace ostra {
@@ -26,11 +27,13 @@ inline std::string NotDone(CardTask task) {
 }
 
 // What the card's layout and volume are called when it is given back: new after a format.
-inline std::string LayoutAfter(CardTask task) {
-    return task == CardTask::Format ? "the card's new layout" : "the card again";
+inline Phrase LayoutAfter(CardTask task) {
+    return task == CardTask::Format ? Say("system", "the card's new layout")
+                                    : Say("system", "the card again");
 }
-inline std::string VolumeAfter(CardTask task) {
-    return task == CardTask::Format ? "the card's new volume" : "the card's volume";
+inline Phrase VolumeAfter(CardTask task) {
+    return task == CardTask::Format ? Say("system", "the card's new volume")
+                                    : Say("system", "the card's volume");
 }
 
 struct WholeCard {
@@ -48,9 +51,10 @@ struct WholeCard {
 // Why a card may not be reached whole, for the user: not a card the drive list would offer, a
 // disk of the system's, busy, read-only, pulled out, not allowed, no disk service. Nothing on
 // the card was changed.
-class CardRefused : public std::runtime_error {
+class CardRefused : public SaidError {
   public:
-    using std::runtime_error::runtime_error;
+    using SaidError::SaidError;
+    explicit CardRefused(const std::string& why) : SaidError(Phrase::Verbatim(why)) {}
 };
 
 // The card behind what the user named: the folder (or drive root) a card is mounted at, or its
@@ -61,7 +65,7 @@ WholeCard FindWholeCard(const std::string& card, CardTask task = CardTask::Forma
 struct CardReturned {
     std::string mountPoint;  // where the system mounted the new volume; empty when it did not
     // What did not go as it should afterwards (the card is formatted all the same).
-    std::vector<std::string> notes;
+    std::vector<Phrase> notes;
 };
 
 // The card open for the format, alone: no file system of it mounted, nothing else writing it.

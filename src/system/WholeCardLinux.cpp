@@ -312,32 +312,34 @@ class LinuxOpenedCard : public OpenedCard {
         CardReturned returned;
         udisks::Bus bus;
         if (!bus.Open()) {
-            returned.notes.push_back(bus.OpenFailure().reason);
+            returned.notes.push_back(Phrase::Verbatim(bus.OpenFailure().reason));
             return returned;
         }
         const std::optional<SysfsDisk> disk = WholeDiskOf("/sys", diskNumber_);
         if (!disk) {
-            returned.notes.push_back("the card is no longer there");
+            returned.notes.push_back(Say("system", "the card is no longer there"));
             return returned;
         }
         if (!bus.Call(udisks::BlockObject(disk->name), udisks::kBlock, "Rescan")) {
-            returned.notes.push_back("the system was not asked to read " + LayoutAfter(task_) +
-                                     ": " + bus.LastFailure().reason);
+            returned.notes.push_back(Say("system", "the system was not asked to read %1: %2")
+                                         .With(LayoutAfter(task_), bus.LastFailure().reason));
         }
         if (volumeId.empty()) {
             return returned;  // nothing to mount
         }
         const std::string volume = NewVolume(bus, volumeId);
         if (volume.empty()) {
-            returned.notes.push_back("the system has not shown " + VolumeAfter(task_) +
-                                     " yet; take the card out and put it back in to use it");
+            returned.notes.push_back(Say("system",
+                                         "the system has not shown %1 yet; take the card out and "
+                                         "put it back in to use it")
+                                         .With(VolumeAfter(task_)));
             return returned;
         }
         if (!bus.CallForText(udisks::BlockObject(volume), udisks::kFilesystem, "Mount",
                              returned.mountPoint)) {
             returned.mountPoint.clear();
-            returned.notes.push_back("the system did not mount " + VolumeAfter(task_) + ": " +
-                                     bus.LastFailure().reason);
+            returned.notes.push_back(Say("system", "the system did not mount %1: %2")
+                                         .With(VolumeAfter(task_), bus.LastFailure().reason));
         }
         return returned;
     }

@@ -183,9 +183,11 @@ class WindowsOpenedCard : public OpenedCard {
         DWORD bytes = 0;
         if (!DeviceIoControl(device_->Disk().Get(), IOCTL_DISK_UPDATE_PROPERTIES, nullptr, 0,
                              nullptr, 0, &bytes, nullptr)) {
-            returned.notes.push_back("Windows was not told to read " + LayoutAfter(task_) + " (" +
-                                     SystemMessage(GetLastError()) +
-                                     "); take the card out and put it back in to use it");
+            returned.notes.push_back(
+                Say("system",
+                    "Windows was not told to read %1 (%2); take the card out and put it back in "
+                    "to use it")
+                    .With(LayoutAfter(task_), SystemMessage(GetLastError())));
         }
         device_.reset();
         // Closing a locked volume's handle unlocks it; Windows then mounts what it finds.

@@ -66,13 +66,13 @@ int Report(const std::string& device, const ProbeReport& report, double seconds,
         j["error"] = report.errorText.empty() ? Json() : Json(report.errorText);
         j["notRestored"] = report.notRestored;
         j["seconds"] = seconds;
-        j["message"] = ProbeVerdictText(report);
+        j["message"] = ProbeVerdictText(report).English();
         out << j.dump(2) << "\n";
     } else {
         char took[32];
         std::snprintf(took, sizeof took, "%.1f", seconds);
         out << device << ": " << VerdictName(report.verdict) << " (checked in " << took << " s)\n"
-            << ProbeVerdictText(report) << "\n";
+            << ProbeVerdictText(report).English() << "\n";
     }
     return report.verdict == ProbeVerdict::Genuine ? kExitOk : kExitFailed;
 }
@@ -116,7 +116,7 @@ namespace {
 
 // The full check's time left, after what the progress line says.
 std::string TimeLeft(const std::optional<double>& seconds) {
-    return seconds ? ", " + TimeLeftText(*seconds) : "";
+    return seconds ? ", " + TimeLeftText(*seconds).English() : "";
 }
 
 int ReportFull(const std::string& root, const FullCheckReport& report, double seconds, bool json,
@@ -131,19 +131,19 @@ int ReportFull(const std::string& root, const FullCheckReport& report, double se
         j["overwrittenBytes"] = report.overwrittenBytes;
         j["writeBytesPerSecond"] = report.writeBytesPerSecond;
         j["readBytesPerSecond"] = report.readBytesPerSecond;
-        j["speedClass"] = SpeedClassOf(report.writeBytesPerSecond);
+        j["speedClass"] = SpeedClassOf(report.writeBytesPerSecond).English();
         j["error"] = report.errorText.empty() ? Json() : Json(report.errorText);
-        j["notes"] = report.notes;
+        j["notes"] = EnglishOf(report.notes);
         j["seconds"] = seconds;
-        j["message"] = FullCheckVerdictText(report);
+        j["message"] = FullCheckVerdictText(report).English();
         out << j.dump(2) << "\n";
     } else {
         out << root << ": " << VerdictName(report.verdict) << " (checked in full in "
             << static_cast<long long>(seconds + 0.5) << " s)\n"
-            << FullCheckVerdictText(report) << "\n";
+            << FullCheckVerdictText(report).English() << "\n";
     }
-    for (const std::string& note : report.notes) {
-        err << "ostra-card: note: " << note << "\n";
+    for (const Phrase& note : report.notes) {
+        err << "ostra-card: note: " << note.English() << "\n";
     }
     return report.verdict == ProbeVerdict::Genuine && report.filledBytes != 0 ? kExitOk
                                                                               : kExitFailed;
@@ -216,8 +216,8 @@ int CheckCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
         if (!done.returned.mountPoint.empty() && !a.json) {
             out << "mounted at " << done.returned.mountPoint << "\n";
         }
-        for (const std::string& note : done.returned.notes) {
-            err << "ostra-card: note: " << note << "\n";
+        for (const Phrase& note : done.returned.notes) {
+            err << "ostra-card: note: " << note.English() << "\n";
         }
         return status;
     } catch (const CardRefused& refused) {

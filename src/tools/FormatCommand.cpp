@@ -61,7 +61,8 @@ std::string Describe(const FormatOutcome& outcome, const FormatOptions& options)
     text += options.label.empty() ? ", no label" : ", label " + options.label;
     text += ", volume id " + VolumeIdText(options.serial);
     text += ", clusters of " + SizeText(static_cast<std::uint64_t>(outcome.plan.sectorsPerCluster) *
-                                        outcome.plan.sectorSize);
+                                        outcome.plan.sectorSize)
+                                   .English();
     return text;
 }
 
@@ -78,7 +79,7 @@ Asked Confirm(const FormatArguments& a, const AskUser& ask, const WholeCard& car
     }
     const std::string name = CardName(card);
     const std::string& device = card.device;
-    const std::optional<bool> answer = ask(FormatQuestion(card));
+    const std::optional<bool> answer = ask(FormatQuestion(card).English());
     if (!answer) {
         err << "ostra-card: format: there is no terminal to ask whether to format " << name << " ("
             << device << "); add --yes to format it without asking\n";
@@ -100,7 +101,7 @@ auto RunFormat(std::ostream& err, const std::string& name, const Format& format)
     ProgressLine progress(err, "erasing " + name);
     FormatProgress hooks;
     hooks.erased = [&](std::uint64_t done, std::uint64_t total) {
-        progress.Show(done, total, "of " + SizeText(total));
+        progress.Show(done, total, "of " + SizeText(total).English());
     };
     hooks.stop = [] { return StopSignal() != 0; };
     return format(hooks);
@@ -108,7 +109,7 @@ auto RunFormat(std::ostream& err, const std::string& name, const Format& format)
 
 void SayErase(const FormatOutcome& outcome, std::ostream& err) {
     if (outcome.eraseStopped) {
-        err << "ostra-card: the erase was stopped after " << SizeText(outcome.erasedBytes)
+        err << "ostra-card: the erase was stopped after " << SizeText(outcome.erasedBytes).English()
             << "; the card is formatted, and what lay beyond is still there, unreachable\n";
     }
 }
@@ -213,8 +214,8 @@ int FormatCommand::Execute(const std::vector<std::string>& args, std::ostream& o
         if (!returned.mountPoint.empty()) {
             out << "mounted at " << returned.mountPoint << "\n";
         }
-        for (const std::string& note : returned.notes) {
-            err << "ostra-card: note: " << note << "\n";
+        for (const Phrase& note : returned.notes) {
+            err << "ostra-card: note: " << note.English() << "\n";
         }
         return kExitOk;
     } catch (const FormatRefused& refused) {

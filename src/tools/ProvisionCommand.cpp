@@ -77,7 +77,7 @@ struct Pending {
 };
 
 std::string CardLine(const CardRecord& r) {
-    std::string line = DriveEntryText(r.drive) + ": ";
+    std::string line = DriveEntryText(r.drive).English() + ": ";
     switch (r.result) {
         case CardResult::Written:
             line += "written, clock " + ClockText(r.clock);
@@ -89,7 +89,7 @@ std::string CardLine(const CardRecord& r) {
             line += "skipped: " + r.messages;
             break;
     }
-    return line + (r.ejected ? "; ejected" : "; not ejected: " + r.ejectProblem);
+    return line + (r.ejected ? "; ejected" : "; not ejected: " + r.ejectProblem.English());
 }
 
 // Waits for cards until the run has its count or is stopped; the cards on their way are
@@ -128,11 +128,11 @@ class Provisioner {
 
     void Start(const CardRun::Arrival& arrival) {
         if (arrival.notNeeded) {
-            out_ << DriveEntryText(arrival.drive)
+            out_ << DriveEntryText(arrival.drive).English()
                  << ": left alone: the cards written and on their way make the count" << std::endl;
             return;
         }
-        out_ << DriveEntryText(arrival.drive) << ": "
+        out_ << DriveEntryText(arrival.drive).English() << ": "
              << (arrival.alreadyWritten ? "already written in this run"
                  : job_.check           ? "checking"
                  : job_.format          ? "formatting"
@@ -269,7 +269,7 @@ int ProvisionCommand::Execute(const std::vector<std::string>& args, std::ostream
         << " to write; cards in the drives now are left alone; Ctrl-C ends the run\n";
     provisioner.Run();
     const CardRun& cards = provisioner.Cards();
-    out << "provision: " << cards.CountText() << "; log: " << log->Path() << std::endl;
+    out << "provision: " << cards.CountText().English() << "; log: " << log->Path() << std::endl;
     if (StopSignal() != 0) {
         return 128 + StopSignal();
     }

@@ -169,7 +169,7 @@ int WriteCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
             err << "ostra-card: ejected " << root << ": the card can be removed\n";
         }
         if (o.card) {
-            ShowCardWritten(request.settings, true, notifier, EjectProblem(done));
+            ShowCardWritten(request.settings, true, notifier, EjectProblem(done).English());
         }
     } catch (const IoError& error) {
         err << "ostra-card: " << error.what() << "\n";

@@ -17,6 +17,7 @@
 
 #include "platform/DisplayText.h"
 #include "platform/MountWatcher.h"
+#include "platform/QtTranslations.h"
 #include "system/IoError.h"
 #include "ui/SystemMenu.h"
 
@@ -27,43 +28,43 @@ namespace {
 enum Column { kCardColumn, kSizeColumn, kWhereColumn, kStateColumn, kColumns };
 
 QString StateText(const CardRecord& record) {
-    const QString eject = record.ejected
-                              ? QStringLiteral("ejected")
-                              : QStringLiteral("not ejected: ") + ToDisplay(record.ejectProblem);
+    const QString eject =
+        record.ejected ? CardRunDialog::tr("ejected")
+                       : CardRunDialog::tr("not ejected: %1").arg(Translated(record.ejectProblem));
     switch (record.result) {
         case CardResult::Written:
-            return QStringLiteral("done, ") + eject;
+            return CardRunDialog::tr("done, %1").arg(eject);
         case CardResult::Skipped:
-            return QStringLiteral("already written, ") + eject;
+            return CardRunDialog::tr("already written, %1").arg(eject);
         case CardResult::Failed:
             break;
     }
-    return QStringLiteral("failed: ") + ToDisplay(record.messages) + QStringLiteral("; ") + eject;
+    return CardRunDialog::tr("failed: %1; %2").arg(ToDisplay(record.messages), eject);
 }
 
 }  // namespace
 
 CardRunDialog::CardRunDialog(CardJob job, CardRunServices services, QWidget* parent)
     : QDialog(parent), job_(std::move(job)), services_(std::move(services)) {
-    setWindowTitle(QStringLiteral("Write every card put in"));
+    setWindowTitle(tr("Write every card put in"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     logPath_ = new QLineEdit(PathText(DefaultCardLogPath(services_.logFolder, job_.now())), this);
-    form->addRow(QStringLiteral("&Log file:"), logPath_);
+    form->addRow(tr("&Log file:"), logPath_);
     target_ = new QSpinBox(this);
     target_->setRange(0, 9999);
-    target_->setSpecialValueText(QStringLiteral("no limit"));
-    target_->setSuffix(QStringLiteral(" cards"));
-    form->addRow(QStringLiteral("&Stop after:"), target_);
-    checkFirst_ = new QCheckBox(QStringLiteral("&Check each card first (quick)"), this);
-    checkFirst_->setAccessibleName(QStringLiteral("Check each card first (quick)"));
+    target_->setSpecialValueText(tr("no limit"));
+    target_->setSuffix(tr(" cards"));
+    form->addRow(tr("&Stop after:"), target_);
+    checkFirst_ = new QCheckBox(tr("&Check each card first (quick)"), this);
+    checkFirst_->setAccessibleName(tr("Check each card first (quick)"));
     checkFirst_->setAccessibleDescription(
-        QStringLiteral("A card that does not store what it claims is not written, only ejected"));
+        tr("A card that does not store what it claims is not written, only ejected"));
     // Offered only where cards can be checked.
     checkFirst_->setEnabled(static_cast<bool>(services_.checkCard));
     form->addRow(checkFirst_);
-    formatFirst_ = new QCheckBox(QStringLiteral("&Format each card first"), this);
-    formatFirst_->setAccessibleName(QStringLiteral("Format each card first"));
+    formatFirst_ = new QCheckBox(tr("&Format each card first"), this);
+    formatFirst_->setAccessibleName(tr("Format each card first"));
     // Offered only where cards can be formatted.
     formatFirst_->setEnabled(static_cast<bool>(services_.formatCard));
     form->addRow(formatFirst_);
@@ -71,10 +72,9 @@ CardRunDialog::CardRunDialog(CardJob job, CardRunServices services, QWidget* par
 
     rows_ = new QTreeWidget(this);
     rows_->setColumnCount(kColumns);
-    rows_->setHeaderLabels({QStringLiteral("Card"), QStringLiteral("Size"),
-                            QStringLiteral("Mounted at"), QStringLiteral("State")});
+    rows_->setHeaderLabels({tr("Card"), tr("Size"), tr("Mounted at"), tr("State")});
     rows_->setRootIsDecorated(false);
-    rows_->setAccessibleName(QStringLiteral("Cards"));
+    rows_->setAccessibleName(tr("Cards"));
     rows_->header()->setStretchLastSection(true);
     // A mount point is what tells two cards of one label apart: room for one under /media, the
     // whole of it in its tooltip; the state takes the rest.
@@ -87,12 +87,12 @@ CardRunDialog::CardRunDialog(CardJob job, CardRunServices services, QWidget* par
     layout->addWidget(count_);
 
     auto* buttons = new QDialogButtonBox(this);
-    startStop_ = buttons->addButton(QStringLiteral("S&tart"), QDialogButtonBox::ActionRole);
+    startStop_ = buttons->addButton(tr("S&tart"), QDialogButtonBox::ActionRole);
     buttons->addButton(QDialogButtonBox::Close);
     connect(startStop_, &QPushButton::clicked, this, &CardRunDialog::OnStartStop);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    count_->setText(QStringLiteral("Put the cards in once the run has started."));
+    count_->setText(tr("Put the cards in once the run has started."));
     count_->setAccessibleName(count_->text());
 
     auto* watcher = new MountWatcher(this, services_.mountTable);
@@ -124,7 +124,8 @@ bool CardRunDialog::Start() {
     try {
         log_.emplace(*services_.files, PathBytes(logPath_->text()));
     } catch (const IoError& error) {
-        services_.dialogs->Show(std::string("The log cannot be written: ") + error.what());
+        services_.dialogs->Show(
+            FromDisplay(tr("The log cannot be written: %1").arg(Translated(error.Said()))));
         return false;
     }
     run_.emplace(services_.findDrives(), static_cast<std::size_t>(target_->value()));
@@ -138,7 +139,7 @@ bool CardRunDialog::Start() {
     target_->setEnabled(false);
     formatFirst_->setEnabled(false);
     checkFirst_->setEnabled(false);
-    startStop_->setText(QStringLiteral("S&top"));
+    startStop_->setText(tr("S&top"));
     ShowCount();
     rows_->setFocus();
     return true;
@@ -156,18 +157,17 @@ void CardRunDialog::LookForCards() {
 void CardRunDialog::StartCard(const CardRun::Arrival& arrival) {
     const Drive& drive = arrival.drive;
     auto* row = new QTreeWidgetItem(rows_);
-    row->setText(kCardColumn,
-                 drive.label.empty() ? QStringLiteral("(no label)") : ToDisplay(drive.label));
-    row->setText(kSizeColumn, drive.bytes != 0 ? ToDisplay(SizeText(drive.bytes)) : QString());
+    row->setText(kCardColumn, drive.label.empty() ? tr("(no label)") : ToDisplay(drive.label));
+    row->setText(kSizeColumn, drive.bytes != 0 ? Translated(SizeText(drive.bytes)) : QString());
     row->setText(kWhereColumn, PathText(drive.root));
     row->setToolTip(kWhereColumn, PathText(drive.root));
-    row->setText(kStateColumn, arrival.alreadyWritten ? QStringLiteral("already written, ejecting")
-                               : job_.check           ? QStringLiteral("checking")
-                               : job_.format          ? QStringLiteral("formatting")
-                                                      : QStringLiteral("writing"));
+    row->setText(kStateColumn, arrival.alreadyWritten ? tr("already written, ejecting")
+                               : job_.check           ? tr("checking")
+                               : job_.format          ? tr("formatting")
+                                                      : tr("writing"));
     rows_->setCurrentItem(row);
     if (arrival.notNeeded) {
-        row->setText(kStateColumn, QStringLiteral("left alone: enough cards are on their way"));
+        row->setText(kStateColumn, tr("left alone: enough cards are on their way"));
         return;
     }
 
@@ -220,9 +220,7 @@ void CardRunDialog::ShowProgress(QTreeWidgetItem* row, std::uint64_t done, std::
     const bool writing = 2 * done < total;
     const auto percent =
         static_cast<int>(std::min<std::uint64_t>(200 * done / total, 200) - (writing ? 0 : 100));
-    row->setText(
-        kStateColumn,
-        (writing ? QStringLiteral("writing %1%") : QStringLiteral("verifying %1%")).arg(percent));
+    row->setText(kStateColumn, (writing ? tr("writing %1%") : tr("verifying %1%")).arg(percent));
 }
 
 void CardRunDialog::CardEnded(QTreeWidgetItem* row, const CardRecord& record) {
@@ -241,7 +239,8 @@ void CardRunDialog::CardEnded(QTreeWidgetItem* row, const CardRecord& record) {
         log_->Add(record);
     } catch (const IoError& error) {
         stopping_ = true;
-        services_.dialogs->Show(std::string("The log cannot be written: ") + error.what());
+        services_.dialogs->Show(
+            FromDisplay(tr("The log cannot be written: %1").arg(Translated(error.Said()))));
     }
     ShowCount();
     Announce(row);
@@ -259,14 +258,15 @@ void CardRunDialog::EndWhenDone() {
     }
     ended_ = true;
     startStop_->setEnabled(false);
-    services_.dialogs->Show(run_->CountText() + ". The log is " + log_->Path());
+    services_.dialogs->Show(FromDisplay(
+        tr("%1. The log is %2").arg(Translated(run_->CountText()), PathText(log_->Path()))));
     if (closeWhenDone_) {
         QDialog::done(QDialog::Accepted);
     }
 }
 
 void CardRunDialog::ShowCount() {
-    count_->setText(ToDisplay(run_->CountText()));
+    count_->setText(Translated(run_->CountText()));
     count_->setAccessibleName(count_->text());
     QAccessibleEvent changed(count_, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);

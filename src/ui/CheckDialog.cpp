@@ -16,6 +16,7 @@
 #include "card/OffsetPattern.h"
 #include "card/WholeCardFormat.h"
 #include "platform/DisplayText.h"
+#include "platform/QtTranslations.h"
 #include "system/RemovableDrives.h"
 #include "ui/WorkerThread.h"
 
@@ -29,7 +30,7 @@ bool NotToUse(ProbeVerdict verdict) {
 
 // "About 4 min left".
 QString TimeLeftSaid(double seconds) {
-    QString text = QString::fromStdString(TimeLeftText(seconds));
+    QString text = Translated(TimeLeftText(seconds));
     text[0] = text[0].toUpper();
     return text;
 }
@@ -37,35 +38,21 @@ QString TimeLeftSaid(double seconds) {
 QString PhaseText(FullCheckPhase phase) {
     switch (phase) {
         case FullCheckPhase::Writing:
-            return QStringLiteral("Writing");
+            return CheckDialog::tr("Writing");
         case FullCheckPhase::Reading:
-            return QStringLiteral("Reading back");
+            return CheckDialog::tr("Reading back");
         case FullCheckPhase::Removing:
             break;
     }
-    return QStringLiteral("Removing the check's files");
-}
-
-// Notes each on a line of their own, each a sentence.
-std::string NoteLines(const std::vector<std::string>& notes) {
-    std::string text;
-    for (std::string note : notes) {
-        if (note.empty()) {
-            continue;
-        }
-        if (note[0] >= 'a' && note[0] <= 'z') {
-            note[0] = static_cast<char>(note[0] - 'a' + 'A');
-        }
-        text += "\n" + note + (note.back() == '.' ? "" : ".");
-    }
-    return text;
+    return CheckDialog::tr("Removing the check's files");
 }
 
 }  // namespace
 
 // What the check's thread leaves for the dialog's.
 struct CheckDialog::CheckEnd {
-    std::string text;  // the verdict in words, with what else there is to tell
+    Phrase verdict;
+    std::vector<Phrase> notes;  // what else there is to tell
     bool warn = false;
     bool quick = false;
     std::string mountPoint;
@@ -79,23 +66,23 @@ CheckDialog::CheckDialog(WholeCard card, std::string root, CheckDialogServices s
       root_(std::move(root)),
       services_(std::move(services)),
       stopAsked_(std::make_shared<std::atomic<bool>>(false)) {
-    setWindowTitle(QStringLiteral("Check card"));
+    setWindowTitle(tr("Check card"));
     auto* layout = new QVBoxLayout(this);
-    cardText_ = new QLabel(ToDisplay(CardTitle(card_)), this);
-    cardText_->setAccessibleName(QStringLiteral("Card: ") + cardText_->text());
+    cardText_ = new QLabel(Translated(CardTitle(card_)), this);
+    cardText_->setAccessibleName(tr("Card: %1").arg(cardText_->text()));
     layout->addWidget(cardText_);
 
-    quick_ = new QRadioButton(QStringLiteral("&Quick: tags over the whole card (seconds)"), this);
-    quick_->setAccessibleName(QStringLiteral("Quick check: tags over the whole card, seconds"));
+    quick_ = new QRadioButton(tr("&Quick: tags over the whole card (seconds)"), this);
+    quick_->setAccessibleName(tr("Quick check: tags over the whole card, seconds"));
     quick_->setChecked(true);
-    full_ = new QRadioButton(QStringLiteral("F&ull: fills the free space (minutes)"), this);
-    full_->setAccessibleName(QStringLiteral("Full check: fills the free space, minutes"));
+    full_ = new QRadioButton(tr("F&ull: fills the free space (minutes)"), this);
+    full_->setAccessibleName(tr("Full check: fills the free space, minutes"));
     layout->addWidget(quick_);
     layout->addWidget(full_);
 
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 1000);
-    progress_->setAccessibleName(QStringLiteral("Checked"));
+    progress_->setAccessibleName(tr("Checked"));
     progress_->hide();
     layout->addWidget(progress_);
     timeLeft_ = new QLabel(this);
@@ -114,18 +101,18 @@ CheckDialog::CheckDialog(WholeCard card, std::string root, CheckDialogServices s
     // Read with the keyboard like any text: the caret moves through it, Tab leaves it.
     verdict_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     verdict_->setTabChangesFocus(true);
-    verdict_->setAccessibleName(QStringLiteral("Verdict"));
+    verdict_->setAccessibleName(tr("Verdict"));
     verdict_->setMinimumSize(420, 90);
     verdict_->hide();
     layout->addWidget(verdict_);
 
     auto* buttons = new QDialogButtonBox(this);
-    start_ = buttons->addButton(QStringLiteral("&Start"), QDialogButtonBox::ActionRole);
-    stop_ = buttons->addButton(QStringLiteral("S&top"), QDialogButtonBox::ActionRole);
+    start_ = buttons->addButton(tr("&Start"), QDialogButtonBox::ActionRole);
+    stop_ = buttons->addButton(tr("S&top"), QDialogButtonBox::ActionRole);
     close_ = buttons->addButton(QDialogButtonBox::Close);
-    start_->setAccessibleName(QStringLiteral("Start"));
-    stop_->setAccessibleName(QStringLiteral("Stop"));
-    close_->setAccessibleName(QStringLiteral("Close"));
+    start_->setAccessibleName(tr("Start"));
+    stop_->setAccessibleName(tr("Stop"));
+    close_->setAccessibleName(close_->text().remove(QLatin1Char('&')));
     stop_->setEnabled(false);
     connect(start_, &QPushButton::clicked, this, &CheckDialog::OnStart);
     connect(stop_, &QPushButton::clicked, this, &CheckDialog::OnStop);
@@ -173,13 +160,13 @@ void CheckDialog::OnStop() {
     }
     stopAsked_->store(true);
     stop_->setEnabled(false);
-    progress_->setFormat(QStringLiteral("Stopping: putting the card back as it was"));
-    progress_->setAccessibleName(QStringLiteral("Stopping"));
+    progress_->setFormat(tr("Stopping: putting the card back as it was"));
+    progress_->setAccessibleName(tr("Stopping"));
 }
 
 void CheckDialog::StartQuick() {
     progress_->setFormat(QStringLiteral("%p%"));
-    progress_->setAccessibleName(QStringLiteral("Checked"));
+    progress_->setAccessibleName(tr("Checked"));
     ProbeOptions options;
     options.run = FreshPatternRun();
     ProbeProgress progress;
@@ -192,7 +179,8 @@ void CheckDialog::StartQuick() {
     Run([probe = services_.probe, card = card_, options, progress](CheckEnd& end) {
         const WholeCardProbed probed = probe(card, options, progress);
         end.quick = true;
-        end.text = ProbeVerdictText(probed.report) + NoteLines(probed.returned.notes);
+        end.verdict = ProbeVerdictText(probed.report);
+        end.notes = probed.returned.notes;
         end.warn = NotToUse(probed.report.verdict);
         end.mountPoint = probed.returned.mountPoint;
     });
@@ -211,14 +199,15 @@ void CheckDialog::StartFull() {
     progress.stop = [stop = stopAsked_] { return stop->load(); };
     Run([check = services_.checkFolder, root = root_, options, progress](CheckEnd& end) {
         const FullCheckReport report = check(root, options, progress);
-        end.text = FullCheckVerdictText(report);
+        end.verdict = FullCheckVerdictText(report);
         // A genuine card's verdict names its speeds already.
         if (report.verdict != ProbeVerdict::Genuine && report.writeBytesPerSecond > 0) {
-            end.text += "\nIt writes at " + SpeedText(report.writeBytesPerSecond) + " (" +
-                        SpeedClassOf(report.writeBytesPerSecond) + ") and reads at " +
-                        SpeedText(report.readBytesPerSecond) + ".";
+            end.notes.push_back(Say("card", "It writes at %1 (%2) and reads at %3.")
+                                    .With(SpeedText(report.writeBytesPerSecond),
+                                          SpeedClassOf(report.writeBytesPerSecond),
+                                          SpeedText(report.readBytesPerSecond)));
         }
-        end.text += NoteLines(report.notes);
+        end.notes.insert(end.notes.end(), report.notes.begin(), report.notes.end());
         end.warn = NotToUse(report.verdict);
     });
 }
@@ -266,12 +255,13 @@ void CheckDialog::CheckEnded(const CheckEnd& end) {
         if (end.thrown) {
             std::rethrow_exception(end.thrown);
         }
-        ShowVerdict(end.text, end.warn);
+        ShowVerdict(Translated(end.verdict) + NoteLines(end.notes), end.warn);
     } catch (const CardRefused& refused) {
         // It says which card was not checked, and why.
-        services_.dialogs->Show(refused.what());
+        services_.dialogs->Show(InUserLanguage(refused.Said()));
     } catch (const std::exception& failure) {
-        services_.dialogs->Show(CardName(card_) + " was not checked: " + failure.what());
+        services_.dialogs->Show(FromDisplay(
+            tr("%1 was not checked: %2").arg(ToDisplay(CardName(card_)), FailureText(failure))));
     }
     if (end.quick) {
         emit returned(ToDisplay(end.mountPoint));
@@ -281,10 +271,9 @@ void CheckDialog::CheckEnded(const CheckEnd& end) {
     }
 }
 
-void CheckDialog::ShowVerdict(const std::string& text, bool warn) {
-    const QString said = ToDisplay(text);
+void CheckDialog::ShowVerdict(const QString& said, bool warn) {
     if (warn) {
-        warning_->setText(QStringLiteral("Warning: do not record onto this card."));
+        warning_->setText(tr("Warning: do not record onto this card."));
         warning_->setAccessibleName(warning_->text());
         warning_->show();
     }

@@ -75,7 +75,7 @@ class CheckDialog : public QDialog {
     void ShowDone(std::uint64_t done, std::uint64_t total, const QString& format);
     void ShowStatus(const FullCheckStatus& status);
     // Shows and says the verdict; warn: the card is not to be used.
-    void ShowVerdict(const std::string& text, bool warn);
+    void ShowVerdict(const QString& said, bool warn);
     void SetControlsEnabled(bool enabled);
 
     WholeCard card_;

@@ -17,6 +17,7 @@
 
 #include "card/FormatPlan.h"
 #include "platform/DisplayText.h"
+#include "platform/QtTranslations.h"
 #include "system/RemovableDrives.h"
 #include "ui/WorkerThread.h"
 
@@ -32,10 +33,10 @@ constexpr FileSystemChoice kChoices[] = {FileSystemChoice::Auto, FileSystemChoic
 QString AutomaticText(const WholeCard& card) {
     try {
         const FormatPlan plan = PlanFormat(card.bytes, card.sectorSize, FileSystemChoice::Auto);
-        return QStringLiteral("Automatic (%1)").arg(QLatin1String(FileSystemName(plan.kind)));
+        return FormatDialog::tr("Automatic (%1)").arg(QLatin1String(FileSystemName(plan.kind)));
     } catch (const FormatRefused&) {
         // Format says why, when it is asked to.
-        return QStringLiteral("Automatic");
+        return FormatDialog::tr("Automatic");
     }
 }
 
@@ -49,35 +50,35 @@ struct FormatDialog::FormatEnd {
 
 FormatDialog::FormatDialog(WholeCard card, FormatDialogServices services, QWidget* parent)
     : QDialog(parent), card_(std::move(card)), services_(std::move(services)) {
-    setWindowTitle(QStringLiteral("Format card"));
+    setWindowTitle(tr("Format card"));
     auto* layout = new QVBoxLayout(this);
-    cardText_ = new QLabel(ToDisplay(CardTitle(card_)), this);
-    cardText_->setAccessibleName(QStringLiteral("Card: ") + cardText_->text());
+    cardText_ = new QLabel(Translated(CardTitle(card_)), this);
+    cardText_->setAccessibleName(tr("Card: %1").arg(cardText_->text()));
     layout->addWidget(cardText_);
 
     auto* form = new QFormLayout;
     label_ = new QLineEdit(ToDisplay(card_.label), this);
-    label_->setAccessibleName(QStringLiteral("Label"));
-    form->addRow(QStringLiteral("&Label:"), label_);
+    label_->setAccessibleName(tr("Label"));
+    form->addRow(tr("&Label:"), label_);
     fileSystem_ = new QComboBox(this);
     fileSystem_->addItems({AutomaticText(card_), QStringLiteral("FAT32"), QStringLiteral("exFAT")});
-    fileSystem_->setAccessibleName(QStringLiteral("File system"));
-    form->addRow(QStringLiteral("&File system:"), fileSystem_);
+    fileSystem_->setAccessibleName(tr("File system"));
+    form->addRow(tr("&File system:"), fileSystem_);
     layout->addLayout(form);
-    erase_ = new QCheckBox(QStringLiteral("&Erase the whole card first (slow)"), this);
-    erase_->setAccessibleName(QStringLiteral("Erase the whole card first (slow)"));
+    erase_ = new QCheckBox(tr("&Erase the whole card first (slow)"), this);
+    erase_->setAccessibleName(tr("Erase the whole card first (slow)"));
     layout->addWidget(erase_);
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 1000);
-    progress_->setAccessibleName(QStringLiteral("Erased"));
+    progress_->setAccessibleName(tr("Erased"));
     progress_->hide();
     layout->addWidget(progress_);
 
     auto* buttons = new QDialogButtonBox(this);
-    format_ = buttons->addButton(QStringLiteral("F&ormat"), QDialogButtonBox::ActionRole);
+    format_ = buttons->addButton(tr("F&ormat"), QDialogButtonBox::ActionRole);
     close_ = buttons->addButton(QDialogButtonBox::Close);
-    format_->setAccessibleName(QStringLiteral("Format"));
-    close_->setAccessibleName(QStringLiteral("Close"));
+    format_->setAccessibleName(tr("Format"));
+    close_->setAccessibleName(close_->text().remove(QLatin1Char('&')));
     connect(format_, &QPushButton::clicked, this, &FormatDialog::OnFormat);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -119,10 +120,11 @@ void FormatDialog::OnFormat() {
     try {
         CheckCardFormat(card_, options);
     } catch (const FormatRefused& refused) {
-        services_.dialogs->Show(std::string("The card cannot be formatted so: ") + refused.what());
+        services_.dialogs->Show(
+            FromDisplay(tr("The card cannot be formatted so: %1").arg(Translated(refused.Said()))));
         return;
     }
-    if (!services_.dialogs->AskYesNo(FormatQuestion(card_))) {
+    if (!services_.dialogs->AskYesNo(InUserLanguage(FormatQuestion(card_)))) {
         return;
     }
     SetControlsEnabled(false);
@@ -152,7 +154,7 @@ void FormatDialog::FormatEnded(const FormatEnd& end) {
     formatter_->wait();
     formatter_.reset();
     progress_->hide();
-    const std::string name = CardName(card_);
+    const QString name = ToDisplay(CardName(card_));
     bool ok = false;
     try {
         if (end.thrown) {
@@ -161,19 +163,15 @@ void FormatDialog::FormatEnded(const FormatEnd& end) {
         ok = true;
     } catch (const std::exception& failure) {
         // CardRefused, FormatRefused and IoError each say why, naming what they must.
-        services_.dialogs->Show(name + " was not formatted: " + failure.what());
+        services_.dialogs->Show(
+            FromDisplay(tr("%1 was not formatted: %2").arg(name, FailureText(failure))));
     }
     if (ok) {
-        std::string text =
-            name + " was formatted as " + FileSystemName(end.formatted.outcome.plan.kind) + ".";
-        // The notes go on lines of their own, each a sentence.
-        for (std::string note : end.formatted.returned.notes) {
-            if (!note.empty() && note[0] >= 'a' && note[0] <= 'z') {
-                note[0] = static_cast<char>(note[0] - 'a' + 'A');
-            }
-            text += "\n" + note + (note.empty() || note.back() == '.' ? "" : ".");
-        }
-        services_.dialogs->Show(text);
+        const QString text =
+            tr("%1 was formatted as %2.")
+                .arg(name, QLatin1String(FileSystemName(end.formatted.outcome.plan.kind))) +
+            NoteLines(end.formatted.returned.notes);
+        services_.dialogs->Show(FromDisplay(text));
     }
     SetControlsEnabled(true);
     if (ok) {

@@ -31,6 +31,7 @@
 #include "image/ProfileSetFile.h"
 #include "platform/DisplayText.h"
 #include "platform/MountWatcher.h"
+#include "platform/QtTranslations.h"
 #include "profile/ProfileFields.h"
 #include "system/IoError.h"
 #include "system/LocalClock.h"
@@ -54,14 +55,18 @@ namespace {
 using namespace main_dialog;
 constexpr const char* kEmptyDriveList = "Empty";
 // The window's menu beside About: the run of many cards, and the clock back on the computer's.
-const QString kCardRunText = QStringLiteral("Write every card put in\u2026");
-const QString kClockNowText = QStringLiteral("Set the clock to now");
-const QString kFormatText = QStringLiteral("Format card\u2026");
-const QString kCheckText = QStringLiteral("Check card\u2026");
+// Translated where they are shown: the translation is loaded after these are made.
+constexpr const char* kCardRunText =
+    QT_TRANSLATE_NOOP("ostra::ui::MainDialog", "Write every card put in\u2026");
+constexpr const char* kClockNowText =
+    QT_TRANSLATE_NOOP("ostra::ui::MainDialog", "Set the clock to now");
+constexpr const char* kFormatText = QT_TRANSLATE_NOOP("ostra::ui::MainDialog", "Format card\u2026");
+constexpr const char* kCheckText = QT_TRANSLATE_NOOP("ostra::ui::MainDialog", "Check card\u2026");
 const QKeySequence kCardRunKey(Qt::CTRL | Qt::Key_E);
 const QKeySequence kClockNowKey(Qt::CTRL | Qt::Key_T);
 // The file dialogs' filter for a profile set in text form.
-constexpr const char* kProfileSetFilter = "Profile set (*.json)";
+constexpr const char* kProfileSetFilter =
+    QT_TRANSLATE_NOOP("ostra::ui::MainDialog", "Profile set (*.json)");
 // Where the profile page lies in the tab control: below the tab row, inside its frame.
 constexpr QPoint kPageOffset(10, 30);
 
@@ -189,10 +194,10 @@ MainDialog::MainDialog(MainDialogServices services, QWidget* parent)
             }
         });
     }
-    AddToSystemMenu(this, {{kCardRunCommand, kCardRunText},
-                           {kFormatCommand, kFormatText},
-                           {kCheckCommand, kCheckText},
-                           {kClockNowCommand, kClockNowText}});
+    AddToSystemMenu(this, {{kCardRunCommand, tr(kCardRunText)},
+                           {kFormatCommand, tr(kFormatText)},
+                           {kCheckCommand, tr(kCheckText)},
+                           {kClockNowCommand, tr(kClockNowText)}});
     connect(new QShortcut(kCardRunKey, this), &QShortcut::activated, this,
             &MainDialog::OpenCardRun);
     connect(new QShortcut(kClockNowKey, this), &QShortcut::activated, this,
@@ -274,7 +279,8 @@ void MainDialog::OnTabSelChange(int index) {
 }
 
 void MainDialog::ShowFailure(const IoError& error) {
-    services_.dialogs->ShowWithPath("File error: ", error.Path() + ": " + error.Reason());
+    services_.dialogs->ShowWithPath(FromDisplay(tr("File error: ")),
+                                    error.Path() + ": " + InUserLanguage(error.ReasonSaid()));
 }
 
 bool MainDialog::Guarded(const std::function<bool()>& step) {
@@ -283,7 +289,8 @@ bool MainDialog::Guarded(const std::function<bool()>& step) {
     } catch (const IoError& error) {
         ShowFailure(error);
     } catch (const std::exception& error) {
-        services_.dialogs->Show(std::string("The operation stopped: ") + error.what());
+        services_.dialogs->Show(
+            FromDisplay(tr("The operation stopped: %1").arg(FailureText(error))));
     }
     return false;
 }
@@ -379,7 +386,7 @@ void MainDialog::WriteEnded(const WriteEnd& end, bool ForCard) {
     }
     if (outcome.written && ForCard) {
         ShowCardWritten(settings_, closeNotRequested_, *services_.dialogs,
-                        EjectProblem(end.outcome));
+                        InUserLanguage(EjectProblem(end.outcome)));
     }
     SetCommandsEnabled(true);
     writer_.reset();
@@ -402,7 +409,7 @@ bool MainDialog::LoadProfileSet(const std::string& path) {
             return true;
         }
         // Nothing of a refused set is taken: the profiles stay as they were.
-        services_.dialogs->ShowWithPath("The profile set was not loaded: ",
+        services_.dialogs->ShowWithPath(FromDisplay(tr("The profile set was not loaded: ")),
                                         path + "\n" + refused.problem);
         return false;
     });
@@ -421,8 +428,7 @@ void MainDialog::FillDriveList(const std::vector<Drive>& drives) {
     list->clear();
     // Each entry says which card it is; the write uses its root, kept as the entry's data.
     for (const Drive& drive : drives) {
-        list->addItem(QString::fromUtf8(DriveEntryText(drive)),
-                      QByteArray::fromStdString(drive.root));
+        list->addItem(Translated(DriveEntryText(drive)), QByteArray::fromStdString(drive.root));
     }
     if (drives.empty()) {
         list->addItem(QString::fromUtf8(kEmptyDriveList));
@@ -442,7 +448,7 @@ bool MainDialog::DriveListHolds(const std::vector<Drive>& drives) {
     }
     return std::all_of(drives.begin(), drives.end(), [list](const Drive& drive) {
         const int at = list->findData(QByteArray::fromStdString(drive.root));
-        return at >= 0 && list->itemText(at) == QString::fromUtf8(DriveEntryText(drive));
+        return at >= 0 && list->itemText(at) == Translated(DriveEntryText(drive));
     });
 }
 
@@ -497,7 +503,7 @@ void MainDialog::OnInitCard() {
 void MainDialog::OnSaveProfiles() {
     StoreCurrentPage();
     const std::optional<std::string> path =
-        services_.dialogs->AskSavePath(std::string("*.bin;;") + kProfileSetFilter);
+        services_.dialogs->AskSavePath("*.bin;;" + FromDisplay(tr(kProfileSetFilter)));
     if (!path) {
         return;
     }
@@ -529,7 +535,7 @@ void MainDialog::SaveProfileSet(const std::string& path) {
 
 void MainDialog::OnLoadProfiles() {
     if (const std::optional<std::string> path =
-            services_.dialogs->AskOpenPath(std::string("*.*;;") + kProfileSetFilter)) {
+            services_.dialogs->AskOpenPath("*.*;;" + FromDisplay(tr(kProfileSetFilter)))) {
         if (IsProfileSetText(*path)) {
             LoadProfileSet(*path);
         } else {
@@ -562,13 +568,13 @@ void MainDialog::OpenAbout() {
 
 void MainDialog::ShowContextMenu(const QPoint& at) {
     QMenu menu(this);
-    menu.addAction(kCardRunText, kCardRunKey, this, &MainDialog::OpenCardRun)
+    menu.addAction(tr(kCardRunText), kCardRunKey, this, &MainDialog::OpenCardRun)
         ->setEnabled(!Writing());
     // The card's commands need a card picked in the drive list.
     const bool cardPicked = !Writing() && PickedCard().has_value();
-    menu.addAction(kFormatText, this, &MainDialog::OpenFormat)->setEnabled(cardPicked);
-    menu.addAction(kCheckText, this, &MainDialog::OpenCheck)->setEnabled(cardPicked);
-    menu.addAction(kClockNowText, kClockNowKey, this, &MainDialog::ClockToNow);
+    menu.addAction(tr(kFormatText), this, &MainDialog::OpenFormat)->setEnabled(cardPicked);
+    menu.addAction(tr(kCheckText), this, &MainDialog::OpenCheck)->setEnabled(cardPicked);
+    menu.addAction(tr(kClockNowText), kClockNowKey, this, &MainDialog::ClockToNow);
     if (aboutEntry_) {
         menu.addSeparator();
         menu.addAction(ToDisplay(settings_.AboutMenuText), QKeySequence::HelpContents, this,
@@ -666,7 +672,8 @@ void MainDialog::OpenFormat() {
     }
     const std::optional<std::string> picked = PickedCard();
     if (!picked) {
-        services_.dialogs->Show("Pick the card to format in the drive list first.");
+        services_.dialogs->Show(
+            FromDisplay(tr("Pick the card to format in the drive list first.")));
         return;
     }
     const std::optional<WholeCard> card = FindPickedCard(*picked, CardTask::Format);
@@ -689,7 +696,7 @@ void MainDialog::OpenCheck() {
     }
     const std::optional<std::string> picked = PickedCard();
     if (!picked) {
-        services_.dialogs->Show("Pick the card to check in the drive list first.");
+        services_.dialogs->Show(FromDisplay(tr("Pick the card to check in the drive list first.")));
         return;
     }
     const std::optional<WholeCard> card = FindPickedCard(*picked, CardTask::Check);
@@ -711,10 +718,10 @@ std::optional<WholeCard> MainDialog::FindPickedCard(const std::string& root, Car
     try {
         return services_.findWholeCard(root, task);
     } catch (const CardRefused& refused) {
-        services_.dialogs->Show(std::string(task == CardTask::Check
-                                                ? "The card cannot be checked: "
-                                                : "The card cannot be formatted: ") +
-                                refused.what());
+        services_.dialogs->Show(
+            FromDisplay((task == CardTask::Check ? tr("The card cannot be checked: %1")
+                                                 : tr("The card cannot be formatted: %1"))
+                            .arg(Translated(refused.Said()))));
     }
     return std::nullopt;
 }

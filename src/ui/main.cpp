@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("OstraManager"));
     QApplication::setApplicationVersion(QStringLiteral(OSTRA_VERSION));
     ostra::LoadQtTranslations(app);
+    ostra::LoadOwnTranslations(app);
     const std::string perUser = ostra::PerUserFolder();
     const Request request = ReadCommandLine(app, perUser);
     QApplication::setWindowIcon(ostra::ui::AppIcon());

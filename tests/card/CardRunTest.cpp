@@ -116,7 +116,7 @@ TEST(CardRun, ACheckedCardComingBackIsTheSameCard) {
 
 TEST(CardRun, TargetAndCount) {
     CardRun run({}, 2);
-    EXPECT_EQ(run.CountText(), "0 written of 2, 0 failed");
+    EXPECT_EQ(run.CountText().English(), "0 written of 2, 0 failed");
     // Three cards at once for a target of two: the third is left alone.
     const auto arrivals = run.Update({Card("/a/", "1"), Card("/b/", "2"), Card("/c/", "3")});
     ASSERT_EQ(arrivals.size(), 3U);
@@ -138,7 +138,7 @@ TEST(CardRun, TargetAndCount) {
     EXPECT_TRUE(meanwhile[0].notNeeded);
     run.Record(Ended(again[1].drive, CardResult::Written));
     EXPECT_TRUE(run.TargetReached());
-    EXPECT_EQ(run.CountText(), "2 written of 2, 1 failed, 1 skipped");
+    EXPECT_EQ(run.CountText().English(), "2 written of 2, 1 failed, 1 skipped");
     // Once the target is met no card is taken.
     EXPECT_TRUE(run.Update({Card("/f/", "6")}).empty());
 }
@@ -177,7 +177,8 @@ TEST(CardLog, RowsAreCsvAndTextFromCardsCannotBecomeFormulas) {
     failed.drive.bytes = 0;
     failed.started = {2026, 1, 2, 3, 4, 5};
     failed.messages = "File error: /m/record.bin: Input/output error";
-    failed.ejectProblem = "The card was not found.\nEject it before you pull it out.";
+    failed.ejectProblem =
+        Phrase::Verbatim("The card was not found.\nEject it before you pull it out.");
     EXPECT_EQ(CardLogRow(failed),
               "2026-01-02 03:04:05,CARD,,,/m/,,,,failed,"
               "File error: /m/record.bin: Input/output error,"
@@ -372,7 +373,7 @@ TEST_F(CardJobTest, FormatEachCardFirst) {
         bool ejectedOld;       // the card as it came was ejected
     };
     const std::string mounted = WithoutSeparator(out.File(""));
-    const auto formatted = [mounted](bool mountedAgain, std::vector<std::string> notes) {
+    const auto formatted = [mounted](bool mountedAgain, std::vector<Phrase> notes) {
         WholeCardFormatted done;
         done.outcome.plan.kind = FileSystemKind::Fat32;
         done.returned = {mountedAgain ? mounted : std::string(), std::move(notes)};
@@ -381,10 +382,13 @@ TEST_F(CardJobTest, FormatEachCardFirst) {
     const std::vector<Case> cases = {
         {"formatted and mounted again", [&] { return formatted(true, {}); }, CardResult::Written,
          "formatted FAT32", false},
-        {"with notes", [&] { return formatted(true, {"the label was cut"}); }, CardResult::Written,
-         "formatted FAT32; the label was cut", false},
+        {"with notes", [&] { return formatted(true, {Phrase::Verbatim("the label was cut")}); },
+         CardResult::Written, "formatted FAT32; the label was cut", false},
         {"not mounted again",
-         [&] { return formatted(false, {"the system did not mount the new volume: no"}); },
+         [&] {
+             return formatted(false,
+                              {Phrase::Verbatim("the system did not mount the new volume: no")});
+         },
          CardResult::Failed,
          "formatted FAT32; the system did not mount the new volume: no; not written: the system "
          "did not mount the card again",
@@ -530,7 +534,7 @@ TEST_F(CardJobTest, CheckEachCardFirst) {
         EXPECT_EQ(std::filesystem::exists(out.File("record.bin")), written);
         EXPECT_EQ(ejected, c.ejected);
         EXPECT_EQ(record.ejected, !c.ejected.empty());
-        EXPECT_EQ(record.ejectProblem, c.ejectProblem);
+        EXPECT_EQ(record.ejectProblem.English(), c.ejectProblem);
         // The row says it as the record does, where the card is now.
         EXPECT_NE(CardLogRow(record).find(c.messages), std::string::npos) << CardLogRow(record);
         EXPECT_EQ(record.drive.volumeId, card.volumeId);

@@ -40,7 +40,7 @@ TEST_F(WriterTest, CardWriteEjectsAsItsCallerAsks) {
         EXPECT_EQ(outcome.eject.has_value(), c.ejects);
         EXPECT_EQ(ejected,
                   c.ejects ? std::vector<std::string>{out.File("")} : std::vector<std::string>{});
-        EXPECT_EQ(EjectProblem(outcome), c.ejects ? EjectFailedMessage(answer) : std::string());
+        EXPECT_EQ(EjectProblem(outcome), c.ejects ? EjectFailedMessage(answer) : Phrase());
         if (c.ejects && !c.writeFails) {
             EXPECT_GT(rootsLeftBeforeEject, 0);  // the writer let go of the card first
         }
@@ -53,7 +53,7 @@ TEST_F(WriterTest, AnEjectedCardHasNoProblemToTell) {
         [](const std::string&) { return EjectOutcome::Done(); }, files);
     ASSERT_TRUE(outcome.eject.has_value());
     EXPECT_TRUE(outcome.eject->ejected);
-    EXPECT_EQ(EjectProblem(outcome), "");
+    EXPECT_TRUE(EjectProblem(outcome).Empty());
 }
 
 }  // namespace

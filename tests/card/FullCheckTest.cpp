@@ -117,10 +117,11 @@ TEST(FullCheck, AGenuineCardComesBackIntactAndIsLeftEmpty) {
     ASSERT_NE(reading, seen.end());
     EXPECT_EQ(reading->totalBytes, 20 * kMiB);
     EXPECT_TRUE(reading->secondsLeft);
-    EXPECT_EQ(FullCheckVerdictText(report).rfind("All 20.0 MB written to this card came back "
-                                                 "intact. It writes at ",
-                                                 0),
-              0u);
+    EXPECT_EQ(
+        FullCheckVerdictText(report).English().rfind("All 20.0 MB written to this card came back "
+                                                     "intact. It writes at ",
+                                                     0),
+        0u);
 }
 
 TEST(FullCheck, FakeAndWornCardsAreToldApart) {
@@ -211,7 +212,7 @@ TEST(FullCheck, SpeedClassesOfTheSdRules) {
         {250e6, "V90"},
     };
     for (const auto& [speed, name] : rows) {
-        EXPECT_EQ(SpeedClassOf(speed), name) << speed;
+        EXPECT_EQ(SpeedClassOf(speed).English(), name) << speed;
     }
 }
 

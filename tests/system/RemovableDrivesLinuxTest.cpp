@@ -45,7 +45,7 @@ TEST(RemovableDrives, WhichMountsAreCards) {
             {"/media/user/MY CARD/", "MY CARD", 62333952ULL * 512, "", ""},
             {"/mnt/bay/", "", 0, "", ""},
             {"/run/media/sd/", "", 0, "0c9e1d2f-77aa-4b1e-9d51-3f0a6c2b8e11", "0x9a3b0c21"}}));
-    EXPECT_EQ(DriveEntryText(drives[0]), "SDCARD \u00B7 7.4 GB \u00B7 /media/user/CARD/");
+    EXPECT_EQ(DriveEntryText(drives[0]).English(), "SDCARD \u00B7 7.4 GB \u00B7 /media/user/CARD/");
 }
 
 // A live system on a USB stick, or a board started from its SD card: the system's own mounts

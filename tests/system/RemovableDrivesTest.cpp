@@ -25,10 +25,11 @@ TEST(RemovableDrives, EntryTexts) {
         {{"E:\\", "", 0}, "E:\\", "E:\\"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DriveEntryText(c.drive), test::kDriveRootFirst ? c.onWindows : c.onLinux);
+        EXPECT_EQ(DriveEntryText(c.drive).English(),
+                  test::kDriveRootFirst ? c.onWindows : c.onLinux);
     }
-    EXPECT_EQ(SizeText(1000), "1000 bytes");
-    EXPECT_EQ(SizeText(64ULL << 20), "64.0 MB");
+    EXPECT_EQ(SizeText(1000).English(), "1000 bytes");
+    EXPECT_EQ(SizeText(64ULL << 20).English(), "64.0 MB");
 }
 
 TEST(RemovableDrives, WindowsLettersThatAreCards) {

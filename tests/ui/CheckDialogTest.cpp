@@ -220,14 +220,14 @@ TEST_F(CheckTest, QuickCheckShowsAndSaysTheVerdict) {
         // The card comes back at another mount point.
         drives = {Card("/media/u/OTHER/", "OTHER", 1ULL << 30),
                   Card("/media/u/REC1/", "REC", kCheckedCard.bytes)};
-        returned = {"/media/u/REC1", {"the system has not checked the volume"}};
+        returned = {"/media/u/REC1", {Phrase::Verbatim("the system has not checked the volume")}};
         check->StartButton().click();
         WaitForCheck(check);
         EXPECT_EQ(probed, std::vector<std::string>{"/dev/sdx"});
         EXPECT_NE(run, 0U);
         EXPECT_TRUE(dialogs.shown.empty());
-        const std::string said =
-            ProbeVerdictText(Report(c.verdict)) + "\nThe system has not checked the volume.";
+        const std::string said = ProbeVerdictText(Report(c.verdict)).English() +
+                                 "\nThe system has not checked the volume.";
         ExpectReadable(*check, said);
         EXPECT_EQ(check->Warning().isVisible(), c.warned);
         if (c.warned) {
@@ -281,7 +281,7 @@ TEST_F(CheckTest, StopEndsTheCheck) {
             EXPECT_TRUE(!alive || !alive->isVisible());
         } else {
             ASSERT_TRUE(alive);
-            ExpectReadable(*check, ProbeVerdictText(Report(ProbeVerdict::Stopped)));
+            ExpectReadable(*check, ProbeVerdictText(Report(ProbeVerdict::Stopped)).English());
             EXPECT_TRUE(check->Warning().isHidden());
         }
         release.set_value();
@@ -365,7 +365,7 @@ TEST_F(CheckTest, FullCheckShowsProgressSpeedsAndVerdict) {
         report.intactBytes = c.verdict == ProbeVerdict::Genuine ? kCheckedCard.bytes : 96ULL << 20;
         report.writeBytesPerSecond = 12.5e6;
         report.readBytesPerSecond = 40e6;
-        report.notes = {"a file of the check could not be removed"};
+        report.notes = {Phrase::Verbatim("a file of the check could not be removed")};
         checkFolder = [&](const std::string& root, const FullCheckOptions& options,
                           const FullCheckProgress& progress) {
             roots.push_back(root);
@@ -397,7 +397,7 @@ TEST_F(CheckTest, FullCheckShowsProgressSpeedsAndVerdict) {
         // The whole card is not reached for the full check.
         EXPECT_TRUE(probed.empty());
         EXPECT_TRUE(dialogs.shown.empty());
-        ExpectReadable(*check, FullCheckVerdictText(report) + c.after);
+        ExpectReadable(*check, FullCheckVerdictText(report).English() + c.after);
         EXPECT_EQ(check->Warning().isVisible(), c.verdict != ProbeVerdict::Genuine);
         EXPECT_TRUE(check->TimeLeft().isHidden());
         dialog.reset();

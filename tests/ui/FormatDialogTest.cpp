@@ -263,7 +263,7 @@ TEST_F(FormatTest, FormatsAndFollowsTheCardToItsNewMount) {
     format->Erase().setChecked(true);
     format->FormatButton().click();
     ASSERT_EQ(dialogs.asked.size(), 1U);
-    EXPECT_EQ(dialogs.asked[0], FormatQuestion(kCard));
+    EXPECT_EQ(dialogs.asked[0], FormatQuestion(kCard).English());
     EXPECT_EQ(dialogs.asked[0].rfind("Format REC (", 0), 0U);
 
     QElapsedTimer waited;
@@ -291,7 +291,7 @@ TEST_F(FormatTest, FormatsAndFollowsTheCardToItsNewMount) {
 
     drives = {Card("/media/u/OTHER/", "OTHER", 1ULL << 30),
               Card("/media/u/TRIP/", "TRIP", kCard.bytes)};
-    returned = {"/media/u/TRIP", {"the system has not checked the new volume"}};
+    returned = {"/media/u/TRIP", {Phrase::Verbatim("the system has not checked the new volume")}};
     release.set_value();
     WaitForFormat(format);
     while (alive && alive->isVisible() && waited.elapsed() < 20000) {
@@ -318,7 +318,7 @@ TEST_F(FormatTest, ACardNotMountedAgainLeavesTheListAsItIs) {
     ASSERT_NE(format, nullptr);
     format->FileSystem().setCurrentIndex(2);
     drives = {Card("/media/u/OTHER/", "OTHER", 1ULL << 30)};
-    returned = {"", {"the system did not mount the new volume: not authorized"}};
+    returned = {"", {Phrase::Verbatim("the system did not mount the new volume: not authorized")}};
     format->FormatButton().click();
     WaitForFormat(format);
     EXPECT_EQ(given.fileSystem, FileSystemChoice::Exfat);

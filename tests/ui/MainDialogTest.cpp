@@ -393,7 +393,7 @@ TEST_F(UiTest, DriveListFollowsTheCards) {
     Open();
     auto* list = Main().Get<QComboBox>(main_dialog::kDriveList);
     // Each entry says which card it is (the formats are the discovery's own tests').
-    EXPECT_EQ(list->currentText(), QString::fromUtf8(DriveEntryText(drives[0])));
+    EXPECT_EQ(list->currentText(), QString::fromStdString(DriveEntryText(drives[0]).English()));
     EXPECT_TRUE(list->currentText().contains(QStringLiteral("1.0 GB")));
     drives = {test::Card("/media/b/", "B"), test::Card("/media/a/", "A", 1ULL << 30)};
     OpenDriveList();
@@ -431,7 +431,9 @@ TEST_F(UiTest, DriveListFollowsTheCards) {
 TEST_F(UiTest, DriveListShowsTheStartOfEachEntry) {
     const Drive first = test::Card("/media/user/FIRST/", "A CARD WITH A LONG LABEL", 2ULL << 30);
     const Drive second = test::Card("/media/user/SECOND/", "ANOTHER LONG LABEL", 4ULL << 30);
-    const auto entry = [](const Drive& drive) { return QString::fromUtf8(DriveEntryText(drive)); };
+    const auto entry = [](const Drive& drive) {
+        return QString::fromStdString(DriveEntryText(drive).English());
+    };
     drives = {first};
     Open();
     dialog->show();
@@ -569,8 +571,9 @@ TEST_F(UiTest, DriveListOpensAsWideAsItsWidestEntry) {
         list->showPopup();
         QAbstractItemView* entries = list->view();
         for (const Drive& drive : cards) {
-            EXPECT_GE(entries->viewport()->width(), entries->fontMetrics().horizontalAdvance(
-                                                        QString::fromUtf8(DriveEntryText(drive))))
+            EXPECT_GE(entries->viewport()->width(),
+                      entries->fontMetrics().horizontalAdvance(
+                          QString::fromStdString(DriveEntryText(drive).English())))
                 << drive.root;
         }
         EXPECT_GE(entries->viewport()->width(), entries->sizeHintForColumn(0));
