@@ -26,6 +26,7 @@ function(ostra_add_translations target)
     get_filename_component(name ${ts} NAME_WE)
     set(qm ${CMAKE_CURRENT_BINARY_DIR}/translations/${name}.qm)
     add_custom_command(OUTPUT ${qm}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/translations
       COMMAND ${OSTRA_LRELEASE} -silent ${ts} -qm ${qm}
       DEPENDS ${ts} VERBATIM)
     list(APPEND qm_files ${qm})

@@ -27,15 +27,17 @@ struct Request {
 
 // What --help says, with where the recorder's files are read from on this computer.
 QString Description(const std::string& perUser) {
-    return QString::fromStdString(
-        "Configuration manager for the recorder's card.\n\n"
-        "The recorder's files (SecProfile.bin, SecFlow.bin, SecVideo.bin, def.bin, config.ini "
-        "and the firmware set) are read from FOLDER; without it, from the working directory "
-        "when it holds any of " +
-        ostra::StartupMarkerList() + " as an ordinary file, otherwise from the per-user folder (" +
-        (perUser.empty() ? std::string("none here: XDG_DATA_HOME or HOME must be a full path")
-                         : perUser) +
-        "), created on first use.");
+    return QCoreApplication::translate(
+               "main",
+               "Configuration manager for the recorder's card.\n\n"
+               "The recorder's files (SecProfile.bin, SecFlow.bin, SecVideo.bin, def.bin, "
+               "config.ini and the firmware set) are read from FOLDER; without it, from the "
+               "working directory when it holds any of %1 as an ordinary file, otherwise from "
+               "the per-user folder (%2), created on first use.")
+        .arg(QString::fromStdString(ostra::StartupMarkerList()),
+             perUser.empty() ? QCoreApplication::translate(
+                                   "main", "none here: XDG_DATA_HOME or HOME must be a full path")
+                             : ostra::PathText(perUser));
 }
 
 // Reads the command line; --help, --version and a usage mistake end the program here.
@@ -46,11 +48,13 @@ Request ReadCommandLine(const QApplication& app, const std::string& perUser) {
     parser.addVersionOption();
     const QCommandLineOption filesFolder(
         QStringLiteral("files-folder"),
-        QStringLiteral("Opens the per-user folder for the recorder's files in the file manager "
-                       "(creating it first), and ends."));
+        QCoreApplication::translate("main",
+                                    "Opens the per-user folder for the recorder's files in the "
+                                    "file manager (creating it first), and ends."));
     parser.addOption(filesFolder);
     parser.addPositionalArgument(QStringLiteral("FOLDER"),
-                                 QStringLiteral("the folder that holds the recorder's files"),
+                                 QCoreApplication::translate(
+                                     "main", "the folder that holds the recorder's files"),
                                  QStringLiteral("[FOLDER]"));
     parser.process(app);
     const QStringList folders = parser.positionalArguments();

@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QTranslator>
 
+#include <cstdlib>
+
 #include "platform/QtTranslations.h"
 
 namespace ostra {
@@ -30,6 +32,53 @@ TEST(QtTranslations, QuestionButtonsFollowTheSystemLanguage) {
     // A language Qt has no translation for leaves Qt's texts as they are.
     EXPECT_EQ(LoadQtTranslations(*QCoreApplication::instance(), QLocale(QLocale::Esperanto)),
               nullptr);
+}
+
+// The program's own texts follow the system's language: on Windows the user's, under wine the
+// one LANG names. Run by the test set once with a Russian system and once with an English one.
+TEST(SystemLanguage, TheProgramsTextsFollowIt) {
+    const char* expected = std::getenv("OSTRA_EXPECT_LANGUAGE");
+    if (expected == nullptr) {
+        GTEST_SKIP() << "run with a system language set (ctest's system_language_* tests)";
+    }
+    QTranslator* own = LoadOwnTranslations(*QCoreApplication::instance());
+    const QString said =
+        QCoreApplication::translate("ostra::ui::MainDialog", "Set the clock to now");
+    if (std::string(expected) == "ru") {
+        EXPECT_NE(own, nullptr) << QLocale::system().uiLanguages().join(' ').toStdString();
+        EXPECT_EQ(said, QStringLiteral("Установить текущее время"));
+    } else {
+        EXPECT_EQ(own, nullptr) << QLocale::system().uiLanguages().join(' ').toStdString();
+        EXPECT_EQ(said, QStringLiteral("Set the clock to now"));
+    }
+    if (own != nullptr) {
+        QCoreApplication::removeTranslator(own);
+        delete own;
+    }
+}
+
+// A user who put English before Russian gets English, though there is a Russian translation;
+// one whose first language has none gets the next that has one.
+TEST(SystemLanguage, TheFirstOfTheUsersLanguagesWithTextsWins) {
+    const struct {
+        QLocale locale;
+        bool russian;
+    } cases[] = {
+        {QLocale(QLocale::Russian, QLocale::Russia), true},
+        {QLocale(QLocale::Russian, QLocale::Ukraine), true},
+        {QLocale(QLocale::English, QLocale::UnitedStates), false},
+        {QLocale(QLocale::German, QLocale::Germany), false},
+        {QLocale::c(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QTranslator* own = LoadOwnTranslations(*QCoreApplication::instance(), c.locale);
+        EXPECT_EQ(own != nullptr, c.russian);
+        if (own != nullptr) {
+            QCoreApplication::removeTranslator(own);
+            delete own;
+        }
+    }
 }
 
 }  // namespace
