@@ -116,9 +116,8 @@ def walk(hour):
              silent=(r"minus",)),
         Step("Tab to the profile tabs", tab, r"^page tab", hear=(r"Profiles",)),
         # The arrows go from profile to profile, each heard by its name.
-        Step("Right to the next profile", ("Right",), hear=(r"^\w+ page tab",)),
-        Step("Left back to the first profile", ("Left",), hear=(r"^\w+ page tab", r"\b1 of 8\b"),
-             gap="Qt counts the tab bar's two hidden scroll buttons among its tabs (1 of 10)"),
+        Step("Right to the next profile", ("Right",), hear=(r"^\w+ page tab", r"\b2 of 8\b")),
+        Step("Left back to the first profile", ("Left",), hear=(r"^\w+ page tab", r"\b1 of 8\b")),
         # Tab enters a radio group at its selected button, and the group's title is heard.
         Step("Tab into the sample rate group", tab, r"^radio button \| \d+ kHz",
              hear=(SELECTED,), silent=(r"not selected",)),

@@ -16,8 +16,10 @@
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "config/TextOverrides.h"
 #include "image/ProfileImageLoader.h"
@@ -823,6 +825,38 @@ TEST_F(UiTest, DriveListIsLabelledForWhatItIsFor) {
         labels << label->text(QAccessible::Name);
     }
     EXPECT_EQ(labels, QStringList{QStringLiteral("Card drive")});
+}
+
+// A screen reader says where a tab stands among the profile tabs ("1 of 8") from the tab bar's
+// children: they are the eight tabs, each at its place, and no scroll button of the bar's.
+TEST_F(UiTest, ProfileTabsAreHeardAsTheEightTabsAlone) {
+    Open();
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&Tabs());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::PageTabList);
+    ASSERT_EQ(bar->childCount(), 8);
+    EXPECT_EQ(bar->child(8), nullptr);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* tab = bar->child(i);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab, bar->child(i));  // the same object each time
+        EXPECT_EQ(tab->role(), QAccessible::PageTab);
+        EXPECT_EQ(tab->text(QAccessible::Name), Tabs().tabText(i));
+        EXPECT_EQ(tab->parent(), bar);
+        EXPECT_EQ(bar->indexOfChild(tab), i);
+        const QRect shown = Tabs().tabRect(i);
+        EXPECT_EQ(tab->rect(), QRect(Tabs().mapToGlobal(shown.topLeft()), shown.size()));
+        EXPECT_EQ(bar->childAt(tab->rect().center().x(), tab->rect().center().y()), tab);
+        // Pressed, the tab is shown; the arrows' focus event for it names it.
+        ASSERT_NE(tab->actionInterface(), nullptr);
+        tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(Tabs().currentIndex(), i);
+        EXPECT_EQ(bar->text(QAccessible::Name), Tabs().tabText(i));
+        QAccessibleEvent focus(&Tabs(), QAccessible::Focus);
+        focus.setChild(i);
+        EXPECT_EQ(focus.accessibleInterface(), tab);
+    }
 }
 
 // The window icon is the desktop icon, rendered from the one SVG at every size.
