@@ -44,11 +44,6 @@ SELECTED = r"(?<!not )selected"
 CHECKED = r"(?<!not )checked"
 
 
-# What the window does not do yet, and why.
-DRIVE_LIST = ("the drive list's edit field selects its text on Tab, as edit fields do, and Orca "
-              "reads that selection before the list, and its end when the list opens")
-
-
 def shown(pattern):
     names = {LOOSE_LABELS: "the window's loose labels",
              BARE_SECTION: "a bare section of a date or time", NO_CARD: "the no-card message"}
@@ -87,13 +82,12 @@ def walk(hour):
         # Named for what it holds: the card's drive; its entry once.
         Step("Tab to the drive list", tab, r"^combo box",
              hear=(r"\b(card|drive)\b.*combo box|combo box.*\b(card|drive)\b",),
-             most=((r"\bEmpty\b", 1),), gap=DRIVE_LIST),
+             most=((r"\bEmpty\b", 1),)),
         # Its entries are read as it opens.
         Step("open the drive list", ("alt+Down",),
-             hear=(r"\bEmpty\b.*(list item|menu item|1 of 1)",), silent=(r"Text unselected",),
-             gap=DRIVE_LIST),
+             hear=(r"\bEmpty\b.*(list item|menu item|1 of 1)",), silent=(r"Text unselected",)),
         Step("close the drive list", ("Escape",), silent=(LOOSE_LABELS,),
-             most=((r"\bEmpty\b", 1),), gap=DRIVE_LIST),
+             most=((r"\bEmpty\b", 1),)),
         Step("Tab to the reset button", tab, r"^push button \| Reset",
              silent=(r"Text unselected",)),
         # Every change of the clock is heard as the screen shows it; each field is one Tab stop,
