@@ -913,6 +913,9 @@ TEST_F(UiTest, DriveListTellsNoMoveOfItsFieldOnTabOrOpening) {
     }
     list->hidePopup();
     EXPECT_EQ(list->currentText(), entry);
+    // A quiet change inside another (the field's caret put back as the list is filled anew)
+    // leaves the handler that was in force before them.
+    EXPECT_EQ(CurrentHandler(), &RecordFieldMoves);
     QAccessible::installUpdateHandler(before);
     QObject::disconnect(selection);
     QObject::disconnect(caret);
