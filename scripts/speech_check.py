@@ -40,13 +40,19 @@ NO_CARD = r"No card found\. Insert a card and open the drive list again"
 MAIN_WINDOW = r"^OstraManager v"
 MESSAGE_BOX = r"^OstraManager$"
 ABOUT_BOX = r"^About OstraManager"
+CARD_RUN = r"^Write every card put in$"
+# What the many-card run counts while no card has come: none written, none failed, no limit.
+NONE_YET = r"\b0 written, 0 failed\b"
+# A card's row in the run, by its state.
+CARD_ROW = r"\b(writing|verifying|checking|formatting|already written|left alone|done,)"
 SELECTED = r"(?<!not )selected"
 CHECKED = r"(?<!not )checked"
 
 
 def shown(pattern):
     names = {LOOSE_LABELS: "the window's loose labels",
-             BARE_SECTION: "a bare section of a date or time", NO_CARD: "the no-card message"}
+             BARE_SECTION: "a bare section of a date or time", NO_CARD: "the no-card message",
+             NONE_YET: "the run's count of no card", CARD_ROW: "a card's row"}
     return names.get(pattern, f"/{pattern}/")
 
 
@@ -155,6 +161,30 @@ def walk(hour):
              most=((r"OstraManager Version 1\.3\.3", 1),)),
         Step("close the About box", ("Escape",), hear=(r"Write card.*push button",),
              silent=(LOOSE_LABELS, r"Version 1\.3\.3"), window=ABOUT_BOX),
+        # The many-card run, from the window's menu. Without a card it starts, waits with its
+        # count and an empty list, and stops: each is heard, not only shown.
+        # The menu opens on no entry: it is heard from the first Down.
+        Step("Shift+F10 opens the window's menu", ("shift+F10",)),
+        Step("Down to the run of many cards", ("Down",), r"^menu item \| Write every card",
+             hear=(r"Write every card put in",)),
+        Step("open the run's dialog", ("Return",),
+             hear=(r"Write every card put in.*dialog", r"Log file"), silent=(LOOSE_LABELS,)),
+        Step("Tab to Start", tab, r"^push button \| Start", window=CARD_RUN),
+        Step("press Start", ("space",), hear=(r"freshly formatted", r"\bYes\b.*push button"),
+             window=CARD_RUN),
+        # No card is in: the list of cards is heard, and no card's row in it.
+        Step("answer Yes: the run waits for cards", ("Return",),
+             hear=(NONE_YET, r"\bCards\b.*\b(tree|table|list)\b"), silent=(CARD_ROW,),
+             window=MESSAGE_BOX),
+        Step("Tab to Stop", tab, r"^push button \| Stop", window=CARD_RUN),
+        Step("press Stop: the run ends", ("space",), hear=(NONE_YET, r"\bcards-"),
+             most=((NONE_YET, 1),), window=CARD_RUN),
+        # Back in the dialog, its count is its summary.
+        Step("close the message", ("Return",),
+             hear=(r"Write every card put in.*dialog", r"Close.*push button"), silent=(CARD_ROW,),
+             window=MESSAGE_BOX),
+        Step("close the run's dialog", ("Escape",), hear=(r"Write card.*push button",),
+             silent=(LOOSE_LABELS,), window=CARD_RUN),
     ]
 
 
