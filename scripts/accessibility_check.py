@@ -68,6 +68,13 @@ expect(wait_for(10, lambda: checked(sign)),
 press(sign)
 expect(wait_for(10, lambda: not checked(sign)), "pressed again it is unchecked: plus")
 
+# The profile tabs are the tab list's only children, each at its place: a screen reader says a
+# tab's place among them ("1 of 8") from these, and Qt's own list counted its scroll buttons too.
+tab_list = next(n for _, role, _, n in nodes if role == "page tab list")
+tabs = [(tab.getRoleName(), tab.getIndexInParent()) for tab in tab_list]
+expect(tabs == [("page tab", i) for i in range(8)],
+       f"the tab list holds the eight profile tabs alone, in order: {tabs}")
+
 # The sliders are named by the captions the screen shows beside them (the demo's config.ini
 # replaces them), and the values beside them are heard with that name and their numbers.
 CAPTIONS = ("Start level", "Start after", "Stop level", "Stop after", "Sensitivity")

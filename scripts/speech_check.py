@@ -40,18 +40,19 @@ NO_CARD = r"No card found\. Insert a card and open the drive list again"
 MAIN_WINDOW = r"^OstraManager v"
 MESSAGE_BOX = r"^OstraManager$"
 ABOUT_BOX = r"^About OstraManager"
+CARD_RUN = r"^Write every card put in$"
+# What the many-card run counts while no card has come: none written, none failed, no limit.
+NONE_YET = r"\b0 written, 0 failed\b"
+# A card's row in the run, by its state.
+CARD_ROW = r"\b(writing|verifying|checking|formatting|already written|left alone|done,)"
 SELECTED = r"(?<!not )selected"
 CHECKED = r"(?<!not )checked"
 
 
-# What the window does not do yet, and why.
-DRIVE_LIST = ("the drive list's edit field selects its text on Tab, as edit fields do, and Orca "
-              "reads that selection before the list, and its end when the list opens")
-
-
 def shown(pattern):
     names = {LOOSE_LABELS: "the window's loose labels",
-             BARE_SECTION: "a bare section of a date or time", NO_CARD: "the no-card message"}
+             BARE_SECTION: "a bare section of a date or time", NO_CARD: "the no-card message",
+             NONE_YET: "the run's count of no card", CARD_ROW: "a card's row"}
     return names.get(pattern, f"/{pattern}/")
 
 
@@ -87,13 +88,12 @@ def walk(hour):
         # Named for what it holds: the card's drive; its entry once.
         Step("Tab to the drive list", tab, r"^combo box",
              hear=(r"\b(card|drive)\b.*combo box|combo box.*\b(card|drive)\b",),
-             most=((r"\bEmpty\b", 1),), gap=DRIVE_LIST),
+             most=((r"\bEmpty\b", 1),)),
         # Its entries are read as it opens.
         Step("open the drive list", ("alt+Down",),
-             hear=(r"\bEmpty\b.*(list item|menu item|1 of 1)",), silent=(r"Text unselected",),
-             gap=DRIVE_LIST),
+             hear=(r"\bEmpty\b.*(list item|menu item|1 of 1)",), silent=(r"Text unselected",)),
         Step("close the drive list", ("Escape",), silent=(LOOSE_LABELS,),
-             most=((r"\bEmpty\b", 1),), gap=DRIVE_LIST),
+             most=((r"\bEmpty\b", 1),)),
         Step("Tab to the reset button", tab, r"^push button \| Reset",
              silent=(r"Text unselected",)),
         # Every change of the clock is heard as the screen shows it; each field is one Tab stop,
@@ -116,9 +116,8 @@ def walk(hour):
              silent=(r"minus",)),
         Step("Tab to the profile tabs", tab, r"^page tab", hear=(r"Profiles",)),
         # The arrows go from profile to profile, each heard by its name.
-        Step("Right to the next profile", ("Right",), hear=(r"^\w+ page tab",)),
-        Step("Left back to the first profile", ("Left",), hear=(r"^\w+ page tab", r"\b1 of 8\b"),
-             gap="Qt counts the tab bar's two hidden scroll buttons among its tabs (1 of 10)"),
+        Step("Right to the next profile", ("Right",), hear=(r"^\w+ page tab", r"\b2 of 8\b")),
+        Step("Left back to the first profile", ("Left",), hear=(r"^\w+ page tab", r"\b1 of 8\b")),
         # Tab enters a radio group at its selected button, and the group's title is heard.
         Step("Tab into the sample rate group", tab, r"^radio button \| \d+ kHz",
              hear=(SELECTED,), silent=(r"not selected",)),
@@ -162,6 +161,30 @@ def walk(hour):
              most=((r"OstraManager Version 1\.3\.3", 1),)),
         Step("close the About box", ("Escape",), hear=(r"Write card.*push button",),
              silent=(LOOSE_LABELS, r"Version 1\.3\.3"), window=ABOUT_BOX),
+        # The many-card run, from the window's menu. Without a card it starts, waits with its
+        # count and an empty list, and stops: each is heard, not only shown.
+        # The menu opens on no entry: it is heard from the first Down.
+        Step("Shift+F10 opens the window's menu", ("shift+F10",)),
+        Step("Down to the run of many cards", ("Down",), r"^menu item \| Write every card",
+             hear=(r"Write every card put in",)),
+        Step("open the run's dialog", ("Return",),
+             hear=(r"Write every card put in.*dialog", r"Log file"), silent=(LOOSE_LABELS,)),
+        Step("Tab to Start", tab, r"^push button \| Start", window=CARD_RUN),
+        Step("press Start", ("space",), hear=(r"freshly formatted", r"\bYes\b.*push button"),
+             window=CARD_RUN),
+        # No card is in: the list of cards is heard, and no card's row in it.
+        Step("answer Yes: the run waits for cards", ("Return",),
+             hear=(NONE_YET, r"\bCards\b.*\b(tree|table|list)\b"), silent=(CARD_ROW,),
+             window=MESSAGE_BOX),
+        Step("Tab to Stop", tab, r"^push button \| Stop", window=CARD_RUN),
+        Step("press Stop: the run ends", ("space",), hear=(NONE_YET, r"\bcards-"),
+             most=((NONE_YET, 1),), window=CARD_RUN),
+        # Back in the dialog, its count is its summary.
+        Step("close the message", ("Return",),
+             hear=(r"Write every card put in.*dialog", r"Close.*push button"), silent=(CARD_ROW,),
+             window=MESSAGE_BOX),
+        Step("close the run's dialog", ("Escape",), hear=(r"Write card.*push button",),
+             silent=(LOOSE_LABELS,), window=CARD_RUN),
     ]
 
 

@@ -40,9 +40,13 @@ DropDownList::DropDownList(QWidget* parent) : QComboBox(parent) {
 }
 
 void DropDownList::showPopup() {
-    emit aboutToShowPopup();
-    FitListToEntries();
-    QComboBox::showPopup();
+    // Opening the list (and filling it anew) takes the selection Tab made from the field: no
+    // move of the user's, and a screen reader would say "Text unselected" as the list opens.
+    MoveCaretQuietly(this, [this] {
+        emit aboutToShowPopup();
+        FitListToEntries();
+        QComboBox::showPopup();
+    });
     // The open list stands on an entry, so that the arrows start there: without a selection
     // ("Empty"), on the first.
     QAbstractItemView* entries = view();
@@ -90,8 +94,10 @@ void DropDownList::FitListToEntries() {
 }
 
 void DropDownList::focusInEvent(QFocusEvent* event) {
-    QComboBox::focusInEvent(event);
-    // Tab selects the whole field, which puts the caret at its end.
+    // Tab selects the whole field, as it does an edit field, and the caret goes to its end.
+    // Assistive tools hear of that selection before they hear of the focus: a screen reader
+    // read the entry as selected text and then again with the box. The box's focus says it.
+    MoveCaretQuietly(this, [this, event] { QComboBox::focusInEvent(event); });
     const QLineEdit* edit = lineEdit();
     if (edit->hasSelectedText() && edit->selectedText() == edit->text()) {
         ShowEntryStart();

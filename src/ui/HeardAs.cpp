@@ -4,6 +4,8 @@
 #include <QAccessibleWidget>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 namespace ostra::ui {
 
@@ -25,8 +27,9 @@ QAccessibleInterface* MakeGroup(QWidget* widget) {
     return new QAccessibleWidget(widget, QAccessible::Grouping);
 }
 
-// The widget whose caret moves are not told while it changes.
-QWidget* quiet = nullptr;
+// The widgets whose caret moves are not told while they change: one quiet change may run inside
+// another (a list filled anew puts its field's caret back).
+std::vector<QWidget*> quiet;
 QAccessible::UpdateHandler others = nullptr;
 
 void PassOn(QAccessibleEvent* event);
@@ -35,8 +38,10 @@ void LeaveOutCaret(QAccessibleEvent* event) {
     const bool caret = event->type() == QAccessible::TextCaretMoved ||
                        event->type() == QAccessible::TextSelectionChanged;
     QObject* from = event->object();
-    if (caret && quiet != nullptr && from != nullptr &&
-        (from == quiet || quiet->isAncestorOf(qobject_cast<QWidget*>(from)))) {
+    const auto within = [from](const QWidget* widget) {
+        return from == widget || widget->isAncestorOf(qobject_cast<QWidget*>(from));
+    };
+    if (caret && from != nullptr && std::any_of(quiet.begin(), quiet.end(), within)) {
         return;
     }
     PassOn(event);
@@ -69,12 +74,16 @@ void HearAsGroup(QWidget* widget) {
 }
 
 void MoveCaretQuietly(QWidget* widget, const std::function<void()>& change) {
-    quiet = widget;
-    others = QAccessible::installUpdateHandler(&LeaveOutCaret);
+    if (quiet.empty()) {
+        others = QAccessible::installUpdateHandler(&LeaveOutCaret);
+    }
+    quiet.push_back(widget);
     change();
-    QAccessible::installUpdateHandler(others);
-    others = nullptr;
-    quiet = nullptr;
+    quiet.pop_back();
+    if (quiet.empty()) {
+        QAccessible::installUpdateHandler(others);
+        others = nullptr;
+    }
 }
 
 }  // namespace ostra::ui

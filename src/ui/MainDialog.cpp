@@ -43,6 +43,7 @@
 #include "ui/CardRunDialog.h"
 #include "ui/ClockField.h"
 #include "ui/DropDownList.h"
+#include "ui/HeardTabs.h"
 #include "ui/HeardToggle.h"
 #include "ui/ProfilePage.h"
 #include "ui/SystemMenu.h"
@@ -239,6 +240,7 @@ bool MainDialog::OnInitDialog() {
     auto* frame = new QFrame(tabControl);
     frame->setFrameShape(QFrame::StyledPanel);
     tabBar_ = new QTabBar(tabControl);
+    HearAsTabs(tabBar_);
     for (int i = 0; i < static_cast<int>(kProfileCount); ++i) {
         tabBar_->addTab(QStringLiteral("Profile%1").arg(i + 1));
     }

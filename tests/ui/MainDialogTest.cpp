@@ -16,8 +16,10 @@
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "config/TextOverrides.h"
 #include "image/ProfileImageLoader.h"
@@ -826,6 +828,132 @@ TEST_F(UiTest, DriveListIsLabelledForWhatItIsFor) {
         labels << label->text(QAccessible::Name);
     }
     EXPECT_EQ(labels, QStringList{QStringLiteral("Card drive")});
+}
+
+// What assistive tools were told of the drive list's field: its caret moves and selections.
+std::vector<std::string> fieldMoves;
+
+void RecordFieldMoves(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::TextSelectionChanged) {
+        fieldMoves.push_back("selection");
+    } else if (event->type() == QAccessible::TextCaretMoved) {
+        fieldMoves.push_back("caret");
+    }
+}
+
+// The handler in force now.
+QAccessible::UpdateHandler CurrentHandler() {
+    const QAccessible::UpdateHandler now = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installUpdateHandler(now);
+    return now;
+}
+
+// Tab selects the drive list's field, as it does an edit field, so that typing replaces the
+// entry; opening the list takes that selection away. Told of either, a screen reader reads the
+// entry as selected text before it reads the box, or says "Text unselected" as the list opens:
+// the box's own focus and the opened list say what there is to hear.
+TEST_F(UiTest, DriveListTellsNoMoveOfItsFieldOnTabOrOpening) {
+    drives = {test::Card("/media/a/", "A", 1ULL << 30)};
+    Open();
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    auto* list = Main().Get<QComboBox>(main_dialog::kDriveList);
+    QLineEdit* edit = list->lineEdit();
+    const QString entry = list->currentText();
+    const auto tab = [] {
+        QWidget* before = QApplication::focusWidget();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(before, &press);
+    };
+    // Qt tells only while an assistive tool listens, which the offscreen platform never has: the
+    // field's moves are handed to the handler in force as Qt hands them, when the field says it
+    // made them.
+    const QMetaObject::Connection selection =
+        QObject::connect(edit, &QLineEdit::selectionChanged, [edit] {
+            QAccessibleTextSelectionEvent event(edit, edit->selectionStart(), edit->selectionEnd());
+            CurrentHandler()(&event);
+        });
+    const QMetaObject::Connection caret =
+        QObject::connect(edit, &QLineEdit::cursorPositionChanged, [edit](int, int now) {
+            QAccessibleTextCursorEvent event(edit, now);
+            CurrentHandler()(&event);
+        });
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(&RecordFieldMoves);
+    const struct {
+        const char* how;
+        std::function<void()> act;
+        bool tabbed = false;  // Tab selected the entry, for typing to replace it
+    } steps[] = {
+        {"Tab into the box",
+         [&] {
+             Main().Control(main_dialog::kInitCard)->setFocus(Qt::OtherFocusReason);
+             tab();
+         },
+         true},
+        {"the list opened", [&] { list->showPopup(); }},
+        {"the list closed, Tab away and back",
+         [&] {
+             list->hidePopup();
+             tab();
+             list->setFocus(Qt::TabFocusReason);
+         },
+         true},
+        {"the list opened and filled anew as a card comes",
+         [&] {
+             drives = {test::Card("/media/b/", "B"), test::Card("/media/a/", "A", 1ULL << 30)};
+             list->showPopup();
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.how);
+        fieldMoves.clear();
+        step.act();
+        EXPECT_EQ(fieldMoves, std::vector<std::string>{});
+        if (step.tabbed) {
+            EXPECT_EQ(QApplication::focusWidget(), list);
+            EXPECT_EQ(edit->selectedText(), entry);
+        }
+    }
+    list->hidePopup();
+    EXPECT_EQ(list->currentText(), entry);
+    // A quiet change inside another (the field's caret put back as the list is filled anew)
+    // leaves the handler that was in force before them.
+    EXPECT_EQ(CurrentHandler(), &RecordFieldMoves);
+    QAccessible::installUpdateHandler(before);
+    QObject::disconnect(selection);
+    QObject::disconnect(caret);
+}
+
+// A screen reader says where a tab stands among the profile tabs ("1 of 8") from the tab bar's
+// children: they are the eight tabs, each at its place, and no scroll button of the bar's.
+TEST_F(UiTest, ProfileTabsAreHeardAsTheEightTabsAlone) {
+    Open();
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&Tabs());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::PageTabList);
+    ASSERT_EQ(bar->childCount(), 8);
+    EXPECT_EQ(bar->child(8), nullptr);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* tab = bar->child(i);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab, bar->child(i));  // the same object each time
+        EXPECT_EQ(tab->role(), QAccessible::PageTab);
+        EXPECT_EQ(tab->text(QAccessible::Name), Tabs().tabText(i));
+        EXPECT_EQ(tab->parent(), bar);
+        EXPECT_EQ(bar->indexOfChild(tab), i);
+        const QRect shown = Tabs().tabRect(i);
+        EXPECT_EQ(tab->rect(), QRect(Tabs().mapToGlobal(shown.topLeft()), shown.size()));
+        EXPECT_EQ(bar->childAt(tab->rect().center().x(), tab->rect().center().y()), tab);
+        // Pressed, the tab is shown; the arrows' focus event for it names it.
+        ASSERT_NE(tab->actionInterface(), nullptr);
+        tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(Tabs().currentIndex(), i);
+        EXPECT_EQ(bar->text(QAccessible::Name), Tabs().tabText(i));
+        QAccessibleEvent focus(&Tabs(), QAccessible::Focus);
+        focus.setChild(i);
+        EXPECT_EQ(focus.accessibleInterface(), tab);
+    }
 }
 
 // The window icon is the desktop icon, rendered from the one SVG at every size.
