@@ -42,6 +42,10 @@ version=$(sed -n 's/^project(OstraManager VERSION \([0-9.]*\).*/\1/p' CMakeLists
 [ "$("$unpacked/usr/bin/ostra-card" --version)" = "ostra-card $version" ]
 [ "$(QT_QPA_PLATFORM=offscreen "$unpacked/usr/bin/OstraManager" --version 2>/dev/null)" = "OstraManager $version" ]
 echo "the unpacked programs say version $version"
+# The Russian translation travels inside the program: on a Russian system its help is Russian.
+LANG=ru_RU.UTF-8 LC_ALL= LANGUAGE= QT_QPA_PLATFORM=offscreen "$unpacked/usr/bin/OstraManager" --help \
+    2>/dev/null | grep -q "Менеджер настроек карты регистратора"
+echo "the unpacked window program speaks Russian on a Russian system"
 
 if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W ostramanager >/dev/null 2>&1; then
     dpkg -i "$deb"
