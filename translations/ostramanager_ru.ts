@@ -496,6 +496,52 @@ The recorder's files (SecProfile.bin, SecFlow.bin, SecVideo.bin, def.bin, config
     </message>
 </context>
 <context>
+    <name>ostra::ui::ProfilePage</name>
+    <message>
+        <source>Profile</source>
+        <translation>Профиль</translation>
+    </message>
+</context>
+<context>
+    <name>ostra::ui::TemplateWidgets</name>
+    <message>
+        <source>Profiles</source>
+        <translation>Профили</translation>
+    </message>
+    <message>
+        <source>Card drive</source>
+        <translation>Диск карты</translation>
+    </message>
+    <message>
+        <source>Write progress</source>
+        <translation>Ход записи</translation>
+    </message>
+    <message>
+        <source>Recorder clock time</source>
+        <translation>Время часов регистратора</translation>
+    </message>
+    <message>
+        <source>Time correction, seconds</source>
+        <translation>Поправка времени, секунды</translation>
+    </message>
+    <message>
+        <source>Recorder clock date</source>
+        <translation>Дата часов регистратора</translation>
+    </message>
+    <message>
+        <source>Correction minus</source>
+        <translation>Поправка со знаком минус</translation>
+    </message>
+    <message>
+        <source>Motion sensitivity</source>
+        <translation>Чувствительность к движению</translation>
+    </message>
+    <message>
+        <source>Write time, seconds</source>
+        <translation>Время записи, секунды</translation>
+    </message>
+</context>
+<context>
     <name>system</name>
     <message>
         <source>%1 and %2 more</source>

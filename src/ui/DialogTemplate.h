@@ -52,9 +52,12 @@ struct ControlSpec {
     unsigned style = kPlain;
     // Radio buttons: the id of the first button of the group; 0 for other controls.
     int group = 0;
-    // What a screen reader says for a control without text of its own.
+    // What a screen reader says for a control without text of its own, in English: it is
+    // translated in kHeardNameContext when the control is made.
     const char* accessibleName = nullptr;
 };
+
+inline constexpr const char* kHeardNameContext = "ostra::ui::TemplateWidgets";
 
 struct DialogSpec {
     int id;

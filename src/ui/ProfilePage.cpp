@@ -53,7 +53,7 @@ std::int32_t ReadSignedInt(const QString& text) {
 ProfilePage::ProfilePage(QWidget* parent) : QWidget(parent) {
     controls_ = std::make_unique<TemplateWidgets>(ProfilePageTemplate(), this);
     resize(controls_->DialogSize());
-    setAccessibleName(QStringLiteral("Profile"));
+    setAccessibleName(tr("Profile"));
     connect(Controls().Get<QCheckBox>(kVas), &QCheckBox::toggled, this, &ProfilePage::OnVasToggled);
     connect(Controls().Get<QCheckBox>(kMotion), &QCheckBox::toggled, this,
             &ProfilePage::OnMotionToggled);

@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFontMetricsF>
 #include <QGroupBox>
@@ -229,14 +230,18 @@ TemplateWidgets::TemplateWidgets(const DialogSpec& layout, QWidget* parent)
             widget->setFocusPolicy(Qt::NoFocus);
         }
         // Controls with a text of their own are named by it, also after config.ini replaced it.
+        const QString heardName =
+            c.accessibleName != nullptr
+                ? QCoreApplication::translate(kHeardNameContext, c.accessibleName)
+                : QString();
         if (c.accessibleName != nullptr) {
-            widget->setAccessibleName(QString::fromUtf8(c.accessibleName));
+            widget->setAccessibleName(heardName);
             if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit()) {
-                combo->lineEdit()->setAccessibleName(QString::fromUtf8(c.accessibleName));
+                combo->lineEdit()->setAccessibleName(heardName);
                 // On Linux a combo box is announced by its entry; what it is for reaches a
                 // screen reader only from a label tied to it. The template shows none, so
                 // this one is not shown.
-                auto* caption = new QLabel(QString::fromUtf8(c.accessibleName), parent);
+                auto* caption = new QLabel(heardName, parent);
                 caption->setBuddy(combo);
                 caption->hide();
             }
@@ -245,7 +250,7 @@ TemplateWidgets::TemplateWidgets(const DialogSpec& layout, QWidget* parent)
             widget->setObjectName(QStringLiteral("control%1").arg(c.id));
             controls_.insert(c.id, widget);
             if ((c.style & kValue) != 0 && c.accessibleName != nullptr) {
-                valueNames_.insert(c.id, QString::fromUtf8(c.accessibleName));
+                valueNames_.insert(c.id, heardName);
                 SetText(c.id, TextOf(c));
             }
         }

@@ -35,9 +35,10 @@ const WholeCard kCard{"/dev/sdx", "REC", 31'914'983'424ULL, 512, "1A2B-3C4D", Ca
 QStringList EnglishWords(const QString& text) {
     static const QRegularExpression path(QStringLiteral(R"([/\\]\S*)"));
     static const QRegularExpression word(QStringLiteral(R"([A-Za-z][A-Za-z0-9]+)"));
-    static const QStringList names = {QStringLiteral("FAT32"), QStringLiteral("FAT"), QStringLiteral("exFAT"),
-                                      QStringLiteral("REC"),   QStringLiteral("json"),
-                                      QStringLiteral("V10"),   QStringLiteral("U1")};
+    static const QStringList names = {QStringLiteral("FAT32"), QStringLiteral("FAT"),
+                                      QStringLiteral("exFAT"), QStringLiteral("REC"),
+                                      QStringLiteral("json"),  QStringLiteral("V10"),
+                                      QStringLiteral("U1")};
     QStringList english;
     QString rest = text;
     rest.remove(path);
@@ -156,9 +157,19 @@ TEST_F(RussianWindowTest, TheManyCardDialogSpeaksRussian) {
     EXPECT_RUSSIAN(QStringList(ToDisplay(dialogs.shown.back())));
 }
 
-// The window's menu entries, and what the window says when no card is picked for them.
+// The window's menu entries, what the window says when no card is picked for them, and what
+// a screen reader calls the controls that show no text of their own.
 TEST_F(RussianWindowTest, TheMenuAndItsMessagesSpeakRussian) {
     Open();
+    QStringList heard;
+    for (const int id : {main_dialog::kTabs, main_dialog::kDriveList, main_dialog::kProgress,
+                         main_dialog::kCorrection, main_dialog::kDate, main_dialog::kSign}) {
+        heard << Main().Control(id)->accessibleName();
+    }
+    heard << dialog->Page().accessibleName();
+    EXPECT_EQ(Main().Control(main_dialog::kDriveList)->accessibleName(),
+              QStringLiteral("Диск карты"));
+    EXPECT_RUSSIAN(heard);
     if (!ui::kHasSystemMenu) {
         QStringList entries;
         QTimer::singleShot(0, [&entries] {
@@ -170,8 +181,8 @@ TEST_F(RussianWindowTest, TheMenuAndItsMessagesSpeakRussian) {
             }
         });
         emit dialog->customContextMenuRequested(QPoint(5, 5));
-        EXPECT_TRUE(entries.contains(QStringLiteral("Установить текущее время"))) << entries.join(
-            '|').toStdString();
+        EXPECT_TRUE(entries.contains(QStringLiteral("Установить текущее время")))
+            << entries.join('|').toStdString();
         entries.removeAll(QString::fromUtf8(kBuiltInAboutMenuText));  // the recorder's own
         EXPECT_RUSSIAN(entries);
     }
