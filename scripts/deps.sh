@@ -37,7 +37,6 @@ OSTRA_BENCH_PACKAGES=(xvfb xauth libx11-dev)
 # What the Windows cross build and its tests under wine need.
 OSTRA_WINDOWS_PACKAGES=(
     g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils unzip nsis cmark python3-pefile
-    locales
 )
 
 # What building and checking the Debian package needs.
