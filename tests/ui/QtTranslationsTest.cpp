@@ -9,7 +9,9 @@
 
 #include <cstdlib>
 
+#include "common/Phrase.h"
 #include "platform/QtTranslations.h"
+#include "system/CardEject.h"
 
 namespace ostra {
 namespace {
@@ -55,6 +57,31 @@ TEST(SystemLanguage, TheProgramsTextsFollowIt) {
         QCoreApplication::removeTranslator(own);
         delete own;
     }
+}
+
+// A phrase of the core said in Russian: its pattern and each nested pattern translated, the
+// data as it is, the places filled where the translation put them.
+TEST(SystemLanguage, PhrasesOfTheCoreAreSaidInTheUsersLanguage) {
+    EjectOutcome busy = EjectOutcome::Failed("target is busy", EjectFailure::Busy);
+    busy.users = {"a", "b", "c", "d", "e", "f", "g"};
+    const Phrase said = EjectFailedMessage(busy);
+    ASSERT_EQ(said.English(),
+              "The card was written, but it could not be ejected: it is in use by a, b, c, d, e "
+              "and 2 more.\nClose these programs (or leave the card's folders in them), then "
+              "eject the card with the system's own command before you pull it out.");
+    EXPECT_EQ(InUserLanguage(said), said.English()) << "no translation loaded: English";
+    QTranslator* russian =
+        LoadOwnTranslations(*QCoreApplication::instance(), QLocale(QLocale::Russian));
+    ASSERT_NE(russian, nullptr);
+    EXPECT_EQ(Translated(said), QStringLiteral("Карта записана, но извлечь её не удалось: её "
+                                               "используют: a, b, c, d, e и ещё 2.\nЗакройте "
+                                               "эти программы (или выйдите в них из папок "
+                                               "карты), затем извлеките карту средствами "
+                                               "системы, прежде чем вынуть её."));
+    EXPECT_EQ(Translated(Phrase::Verbatim("Set the clock to now")),
+              QStringLiteral("Set the clock to now"));
+    QCoreApplication::removeTranslator(russian);
+    delete russian;
 }
 
 // A user who put English before Russian gets English, though there is a Russian translation;
