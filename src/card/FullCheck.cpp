@@ -129,7 +129,7 @@ class Filler {
             std::uint64_t at = 0;
             try {
                 if (!file) {
-                    throw IoError(made_[i], "it cannot be opened");
+                    throw IoError(made_[i], Say("card", "it cannot be opened"));
                 }
                 for (; at < sizes_[i]; at += kPiece) {
                     StopIfAsked();
