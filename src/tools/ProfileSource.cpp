@@ -83,8 +83,8 @@ ProfileSource ResolveProfileSource(const std::string& command, const std::string
                                    const std::string& profiles) {
     const StartupFolderChoice chosen = ResolveStartupFolder(
         startupDir.empty() ? std::nullopt : std::optional<std::string>(startupDir));
-    if (!chosen.refusal.empty()) {
-        throw UsageError{command + ": " + chosen.refusal +
+    if (!chosen.refusal.Empty()) {
+        throw UsageError{command + ": " + chosen.refusal.English() +
                          (startupDir.empty() ? " Give --startup-dir DIR." : "")};
     }
     ProfileSource source;
