@@ -102,10 +102,10 @@ bool LoadProfiles(FileSystem& files, const ProfileSource& source, ProfileTable& 
     }
     ProfileLoadDetail loaded;
     LoadProfileSet(files, source.profiles, table, notifier, &loaded, &names);
-    if (loaded.problem.empty()) {
+    if (loaded.problem.Empty()) {
         return true;
     }
-    err << "ostra-card: " << source.profiles << ": " << loaded.problem;
+    err << "ostra-card: " << source.profiles << ": " << loaded.problem.English();
     // A text document is read whole or not at all.
     const bool text = IsProfileSetText(source.profiles);
     if (!text) {
