@@ -132,7 +132,7 @@ int ReportFull(const std::string& root, const FullCheckReport& report, double se
         j["writeBytesPerSecond"] = report.writeBytesPerSecond;
         j["readBytesPerSecond"] = report.readBytesPerSecond;
         j["speedClass"] = SpeedClassOf(report.writeBytesPerSecond).English();
-        j["error"] = report.errorText.empty() ? Json() : Json(report.errorText);
+        j["error"] = report.errorText.Empty() ? Json() : Json(report.errorText.English());
         j["notes"] = EnglishOf(report.notes);
         j["seconds"] = seconds;
         j["message"] = FullCheckVerdictText(report).English();

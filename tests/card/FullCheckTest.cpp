@@ -195,7 +195,7 @@ TEST(FullCheck, StoppedOrFullCardsKeepNothingOfTheFill) {
     EXPECT_EQ(report.verdict, ProbeVerdict::Genuine);
     EXPECT_EQ(report.filledBytes, kFileBytes);
     EXPECT_EQ(report.intactBytes, kFileBytes);
-    EXPECT_NE(report.errorText.find("No space left on device"), std::string::npos);
+    EXPECT_NE(report.errorText.English().find("No space left on device"), std::string::npos);
     EXPECT_TRUE(Empty(dir));
 }
 
