@@ -82,7 +82,7 @@ TEST(VolumeLabelTest, RefusalNamesTheLabelAndTheRule) {
             ADD_FAILURE() << "accepted";
         } catch (const FormatRefused& refused) {
             EXPECT_STREQ(refused.what(), c.said);
-            // The window says it in the user's language; the label is no part of the pattern.
+            // The window says it in the user's language; the label is a piece, not in the pattern.
             EXPECT_TRUE(refused.Said().IsTranslated());
             EXPECT_EQ(refused.Said().Pattern().find(c.given), std::string::npos);
         }

@@ -59,7 +59,7 @@ TEST(ImageFileDeviceTest, RefusesWhatIsNotWholeSectorsOfTheCard) {
     } cases[] = {
         {"a read off a sector", [&] { card->Read(100, buffer); },
          "access at byte 100 of 512 bytes is not whole sectors of 512 bytes"},
-        {"a write of part of a sector", [&] { card->Write(512, Filled(100, 1)); },
+        {"a write of less than a sector", [&] { card->Write(512, Filled(100, 1)); },
          "access at byte 512 of 100 bytes is not whole sectors of 512 bytes"},
         {"a write past its end", [&] { card->Write(8 * kSector, Filled(512, 1)); },
          "access at byte 4096 of 512 bytes lies past its end (4096 bytes)"},
