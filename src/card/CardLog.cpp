@@ -107,7 +107,7 @@ void CardLog::Append(const std::string& text) {
 std::optional<char> CardLog::LastByte() {
     std::unique_ptr<ReadableFile> in = files_->OpenRead(path_);
     if (!in) {
-        throw IoError(path_, "it cannot be read");
+        throw IoError(path_, Say("card", "it cannot be read"));
     }
     if (in->Length() == 0) {
         return std::nullopt;

@@ -72,9 +72,9 @@ std::uint64_t ClusterOffset(const FormatPlan& plan, std::uint32_t cluster) {
            plan.sectorSize;
 }
 
-[[noreturn]] void RefuseTooSmallForExfat(const FormatPlan& plan, const std::string& why) {
-    throw FormatRefused("A card of " + DescribeBytes(plan.cardSectors * plan.sectorSize) +
-                        " is too small for exFAT: " + why);
+[[noreturn]] void RefuseTooSmallForExfat(const FormatPlan& plan, const Phrase& why) {
+    throw FormatRefused(Say("card", "A card of %1 is too small for %2: %3")
+                            .With(DescribeBytes(plan.cardSectors * plan.sectorSize), "exFAT", why));
 }
 
 std::vector<std::uint8_t> ExfatBootSector(const FormatPlan& plan, const VolumeIdentity& identity) {
@@ -186,10 +186,10 @@ void PlanExfatVolume(FormatPlan& plan) {
     const std::uint32_t unit = plan.boundarySectors;
     const std::uint32_t cluster = plan.sectorsPerCluster;
     if (plan.cardSectors <= unit || (plan.cardSectors - unit) * plan.sectorSize < kMinVolumeBytes) {
-        RefuseTooSmallForExfat(plan, "an exFAT volume takes at least " +
-                                         DescribeBytes(kMinVolumeBytes) + " after the first " +
-                                         DescribeBytes(std::uint64_t{unit} * plan.sectorSize) +
-                                         " of the card.");
+        RefuseTooSmallForExfat(
+            plan, Say("card", "an exFAT volume takes at least %1 after the first %2 of the card.")
+                      .With(DescribeBytes(kMinVolumeBytes),
+                            DescribeBytes(std::uint64_t{unit} * plan.sectorSize)));
     }
     const std::uint64_t partition = plan.cardSectors - unit;
     const auto fatOffset = static_cast<std::uint32_t>(
@@ -211,7 +211,7 @@ void PlanExfatVolume(FormatPlan& plan) {
         SettleFat<ExfatLayout>(layoutFor, kFatBits, plan.sectorSize,
                                FatSectorsFor(partition / cluster, kFatBits, plan.sectorSize));
     if (!layout) {
-        RefuseTooSmallForExfat(plan, "it has no room for a cluster after the FAT.");
+        RefuseTooSmallForExfat(plan, Say("card", "it has no room for a cluster after the FAT."));
     }
     plan.kind = FileSystemKind::Exfat;
     plan.partitionStart = unit;
@@ -223,10 +223,10 @@ void PlanExfatVolume(FormatPlan& plan) {
     plan.dataStart = layout->heapOffset;
     plan.clusterCount = layout->clusters;
     if (SystemClustersOf(plan).Used() > plan.clusterCount) {
-        RefuseTooSmallForExfat(plan,
-                               "its " + std::to_string(plan.clusterCount) +
-                                   " clusters cannot hold the allocation bitmap, the up-case table "
-                                   "and the root directory.");
+        RefuseTooSmallForExfat(plan, Say("card",
+                                         "its %1 clusters cannot hold the allocation bitmap, the "
+                                         "up-case table and the root directory.")
+                                         .With(plan.clusterCount));
     }
 }
 

@@ -143,9 +143,10 @@ void Apply(const FatLayout& layout, FileSystemKind kind, FormatPlan& plan) {
 }
 
 [[noreturn]] void RefuseTooSmallForFat(const FormatPlan& plan, const char* fileSystem,
-                                       const std::string& why) {
-    throw FormatRefused("A card of " + DescribeBytes(plan.cardSectors * plan.sectorSize) +
-                        " is too small for " + fileSystem + ": " + why);
+                                       const Phrase& why) {
+    throw FormatRefused(
+        Say("card", "A card of %1 is too small for %2: %3")
+            .With(DescribeBytes(plan.cardSectors * plan.sectorSize), fileSystem, why));
 }
 
 std::vector<std::uint8_t> FatBootSector(const FormatPlan& plan, const VolumeIdentity& identity) {
@@ -261,7 +262,8 @@ std::vector<std::uint8_t> RootHead(const FormatPlan& plan, const VolumeIdentity&
 void PlanSmallFatVolume(FormatPlan& plan) {
     std::optional<FatLayout> layout = SmallFatLayout(plan, 12);
     if (!layout) {
-        RefuseTooSmallForFat(plan, "FAT", "it has no room for a single cluster after the FAT.");
+        RefuseTooSmallForFat(plan, "FAT",
+                             Say("card", "it has no room for a single cluster after the FAT."));
     }
     FileSystemKind kind = FileSystemKind::Fat12;
     if (layout->clusters > kFat12MaxClusters) {
@@ -285,9 +287,10 @@ void PlanFat32Volume(FormatPlan& plan) {
     }
     if (!layout || layout->clusters < kFat32MinClusters) {
         RefuseTooSmallForFat(plan, "FAT32",
-                             "FAT32 needs at least " + std::to_string(kFat32MinClusters) +
-                                 " clusters, and even clusters of one sector make only " +
-                                 std::to_string(layout ? layout->clusters : 0) + ".");
+                             Say("card",
+                                 "FAT32 needs at least %1 clusters, and even clusters of one "
+                                 "sector make only %2.")
+                                 .With(kFat32MinClusters, layout ? layout->clusters : 0));
     }
     while (layout && layout->clusters > kFat32QuickClusters &&
            plan.sectorsPerCluster < kMaxSectorsPerCluster &&
@@ -296,9 +299,9 @@ void PlanFat32Volume(FormatPlan& plan) {
         layout = Fat32Layout(plan);
     }
     if (layout->clusters > kFat32MaxClusters) {
-        throw FormatRefused("A card of " + DescribeBytes(plan.cardSectors * plan.sectorSize) +
-                            " is too large for FAT32: it would need more than " +
-                            std::to_string(kFat32MaxClusters) + " clusters.");
+        throw FormatRefused(
+            Say("card", "A card of %1 is too large for FAT32: it would need more than %2 clusters.")
+                .With(DescribeBytes(plan.cardSectors * plan.sectorSize), kFat32MaxClusters));
     }
     Apply(*layout, FileSystemKind::Fat32, plan);
 }

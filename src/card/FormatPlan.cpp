@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "card/ExfatVolume.h"
 #include "card/FatVolume.h"
@@ -36,37 +37,40 @@ const char* FileSystemName(FileSystemKind kind) {
     return "?";
 }
 
-std::string DescribeBytes(std::uint64_t bytes) {
-    static constexpr const char* kUnits[] = {"bytes", "KiB", "MiB", "GiB", "TiB"};
+Phrase DescribeBytes(std::uint64_t bytes) {
+    const Phrase units[] = {Say("card", "%1 bytes"), Say("card", "%1 KiB"), Say("card", "%1 MiB"),
+                            Say("card", "%1 GiB"), Say("card", "%1 TiB")};
     double value = static_cast<double>(bytes);
-    int unit = 0;
-    while (value >= 1024 && unit < 4) {
+    std::size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(units)) {
         value /= 1024;
         ++unit;
     }
-    char text[32];
+    char number[32];
     if (unit == 0 || value == static_cast<double>(static_cast<std::uint64_t>(value))) {
-        std::snprintf(text, sizeof text, "%.0f %s", value, kUnits[unit]);
+        std::snprintf(number, sizeof number, "%.0f", value);
     } else {
-        std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
+        std::snprintf(number, sizeof number, "%.1f", value);
     }
-    return text;
+    return units[unit].With(number);
 }
 
 FormatPlan PlanFormat(std::uint64_t cardBytes, std::uint32_t sectorSize, FileSystemChoice choice) {
     if (sectorSize < kSmallestSector || sectorSize > kLargestSector ||
         (sectorSize & (sectorSize - 1)) != 0) {
-        throw FormatRefused("The card's sectors of " + std::to_string(sectorSize) +
-                            " bytes cannot be formatted: FAT and exFAT take sectors of 512, "
-                            "1024, 2048 or 4096 bytes.");
+        throw FormatRefused(Say("card",
+                                "The card's sectors of %1 bytes cannot be formatted: FAT and exFAT "
+                                "take sectors of 512, 1024, 2048 or 4096 bytes.")
+                                .With(sectorSize));
     }
     const SdCardClass* row = SdCardClassFor(cardBytes);
     if (row == nullptr || cardBytes / sectorSize > kMbrMaxSectors) {
-        throw FormatRefused("A card of " + std::to_string(cardBytes) + " bytes (" +
-                            DescribeBytes(cardBytes) +
-                            ") is too large to format here: cards of up to " +
-                            DescribeBytes(LastSdCardClassOf(SdFileSystem::Exfat).maxBytes) +
-                            " can be, as many sectors as one partition table counts.");
+        throw FormatRefused(
+            Say("card",
+                "A card of %1 bytes (%2) is too large to format here: cards of up to %3 "
+                "can be, as many sectors as one partition table counts.")
+                .With(cardBytes, DescribeBytes(cardBytes),
+                      DescribeBytes(LastSdCardClassOf(SdFileSystem::Exfat).maxBytes)));
     }
     FormatPlan plan;
     plan.sectorSize = sectorSize;

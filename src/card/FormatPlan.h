@@ -61,6 +61,6 @@ struct FormatPlan {
 FormatPlan PlanFormat(std::uint64_t cardBytes, std::uint32_t sectorSize, FileSystemChoice choice);
 
 // A size as the user reads it: "64 MiB", "31.9 GiB".
-std::string DescribeBytes(std::uint64_t bytes);
+Phrase DescribeBytes(std::uint64_t bytes);
 
 }  // namespace ostra

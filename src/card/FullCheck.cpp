@@ -85,7 +85,7 @@ class Filler {
             const std::string path = FillName(root_, made_.size());
             std::unique_ptr<WritableFile> file = files_.CreateInPlace(path);
             if (!file) {
-                report_.errorText = path + " could not be created";
+                report_.errorText = Say("card", "%1 could not be created").With(path);
                 break;
             }
             made_.push_back(path);
@@ -103,7 +103,7 @@ class Filler {
                 file->Commit();
             } catch (const IoError& error) {
                 // The card takes no more: what it took whole is checked.
-                report_.errorText = error.what();
+                report_.errorText = error.Said();
                 break;
             }
             fillAt += fileBytes;
@@ -129,7 +129,7 @@ class Filler {
             std::uint64_t at = 0;
             try {
                 if (!file) {
-                    throw IoError(made_[i], "it cannot be opened");
+                    throw IoError(made_[i], Say("card", "it cannot be opened"));
                 }
                 for (; at < sizes_[i]; at += kPiece) {
                     StopIfAsked();
@@ -159,8 +159,8 @@ class Filler {
                                       : std::nullopt});
                 }
             } catch (const IoError& error) {
-                if (report_.errorText.empty()) {
-                    report_.errorText = error.what();
+                if (report_.errorText.Empty()) {
+                    report_.errorText = error.Said();
                 }
                 readFailed_ = true;
                 Bad(fillAt + at, sizes_[i] - at, report_.lostBytes);
@@ -292,7 +292,7 @@ Phrase FullCheckVerdictText(const FullCheckReport& report) {
                           .With(SizeText(report.lostBytes + report.overwrittenBytes), filled);
             break;
     }
-    if (!report.errorText.empty()) {
+    if (!report.errorText.Empty()) {
         return Phrase::Untranslated("%1 (%2)").With(verdict, report.errorText);
     }
     return verdict;

@@ -51,7 +51,7 @@ struct FullCheckReport {
     std::optional<std::uint64_t> firstBadOffset;  // in the fill, in the order it was written
     double writeBytesPerSecond = 0;
     double readBytesPerSecond = 0;
-    std::string errorText;      // the system's words where writing or reading failed
+    Phrase errorText;           // why writing or reading failed, the system's words kept as such
     std::vector<Phrase> notes;  // what did not go as it should (a file not removed...)
 };
 

@@ -70,20 +70,24 @@ std::string FatVolumeLabel(const std::string& utf8) {
             c = static_cast<char>(c - 'a' + 'A');
         }
         if (!FatNameCharacter(c)) {
-            throw FormatRefused("The label " + Quoted(utf8) +
-                                " cannot be used on FAT: a FAT label holds only the letters A to "
-                                "Z, digits, spaces and " +
-                                std::string(kFatMarks.substr(1)) + ".");
+            throw FormatRefused(Say("card",
+                                    "The label %1 cannot be used on FAT: a FAT label holds only "
+                                    "the letters A to Z, digits, spaces and %2.")
+                                    .With(Quoted(utf8), std::string(kFatMarks.substr(1))));
         }
     }
     if (label.front() == ' ') {
-        throw FormatRefused("The label " + Quoted(utf8) +
-                            " cannot be used on FAT: a FAT label may not begin with a space.");
+        throw FormatRefused(
+            Say("card",
+                "The label %1 cannot be used on FAT: a FAT label may not begin with a "
+                "space.")
+                .With(Quoted(utf8)));
     }
     if (label.size() > kVolumeLabelLength) {
-        throw FormatRefused("The label " + Quoted(utf8) +
-                            " is too long for FAT: a FAT label holds " +
-                            std::to_string(kVolumeLabelLength) + " characters at most.");
+        throw FormatRefused(
+            Say("card",
+                "The label %1 is too long for FAT: a FAT label holds %2 characters at most.")
+                .With(Quoted(utf8), kVolumeLabelLength));
     }
     label.resize(kVolumeLabelLength, ' ');
     return label;
@@ -92,15 +96,16 @@ std::string FatVolumeLabel(const std::string& utf8) {
 std::u16string ExfatVolumeLabel(const std::string& utf8) {
     const std::optional<std::vector<char32_t>> points = DecodeUtf8(utf8);
     if (!points) {
-        throw FormatRefused("The label " + Quoted(utf8) + " is not UTF-8 text.");
+        throw FormatRefused(Say("card", "The label %1 is not UTF-8 text.").With(Quoted(utf8)));
     }
     std::u16string label;
     for (const char32_t point : *points) {
         if (point < 0x20 || (point < 0x80 && kExfatForbidden.find(static_cast<char16_t>(point)) !=
                                                  kExfatForbidden.npos)) {
-            throw FormatRefused("The label " + Quoted(utf8) +
-                                " cannot be used on exFAT: an exFAT label may not hold control "
-                                "characters or any of \" * / : < > ? \\ |.");
+            throw FormatRefused(Say("card",
+                                    "The label %1 cannot be used on exFAT: an exFAT label may not "
+                                    "hold control characters or any of \" * / : < > ? \\ |.")
+                                    .With(Quoted(utf8)));
         }
         if (point < 0x10000) {
             label += static_cast<char16_t>(point);
@@ -110,10 +115,10 @@ std::u16string ExfatVolumeLabel(const std::string& utf8) {
         }
     }
     if (label.size() > kVolumeLabelLength) {
-        throw FormatRefused("The label " + Quoted(utf8) +
-                            " is too long for exFAT: an exFAT label holds " +
-                            std::to_string(kVolumeLabelLength) +
-                            " characters at most (a character beyond U+FFFF counts as two).");
+        throw FormatRefused(Say("card",
+                                "The label %1 is too long for exFAT: an exFAT label holds %2 "
+                                "characters at most (a character beyond U+FFFF counts as two).")
+                                .With(Quoted(utf8), kVolumeLabelLength));
     }
     return label;
 }

@@ -10,6 +10,14 @@
 
 namespace ostra {
 
+namespace {
+
+Phrase EndsBeforeSlot(unsigned slot) {
+    return Say("image", "the file ends before the sector of slot %1").With(slot);
+}
+
+}  // namespace
+
 bool LoadProfileImage(const std::string& path, unsigned first, unsigned last, ProfileTable& table,
                       Notifier& notifier, ProfileLoadDetail* detail) {
     return LoadProfileImage(SystemFiles(), path, first, last, table, notifier, detail);
@@ -21,7 +29,7 @@ bool LoadProfileImage(FileSystem& files, const std::string& path, unsigned first
     ProfileLoadDetail& report = detail != nullptr ? *detail : ignored;
     report = ProfileLoadDetail{};
     if (last >= kProfileCount) {
-        report.problem = "slot " + std::to_string(last) + " does not exist";
+        report.problem = Say("image", "slot %1 does not exist").With(last);
         return false;
     }
     for (std::size_t slot = 0; slot < kProfileCount; ++slot) {
@@ -29,7 +37,7 @@ bool LoadProfileImage(FileSystem& files, const std::string& path, unsigned first
     }
     const std::unique_ptr<ReadableFile> file = files.OpenRead(path);
     if (!file) {
-        report.problem = "the file cannot be opened, or is not a regular file";
+        report.problem = Say("image", "the file cannot be opened, or is not a regular file");
         return false;
     }
     // The size rule is 32-bit unsigned arithmetic, as the recorder's tools have always used it:
@@ -37,7 +45,7 @@ bool LoadProfileImage(FileSystem& files, const std::string& path, unsigned first
     constexpr auto kSector = static_cast<std::uint32_t>(kSectorSize);
     const std::uint32_t needed = (static_cast<std::uint32_t>(last) - first + 2U) * kSector;
     if (file->Length() < needed) {
-        report.problem = "the file is shorter than " + std::to_string(needed) + " bytes";
+        report.problem = Say("image", "the file is shorter than %1 bytes").With(needed);
         return false;
     }
     if (first > last) {
@@ -47,21 +55,21 @@ bool LoadProfileImage(FileSystem& files, const std::string& path, unsigned first
     for (std::uint64_t skip = 0; skip < first + kFirstProfileSector; ++skip) {
         Sector sector;
         if (file->Read(sector.data(), sector.size()) < sector.size()) {
-            report.problem = "the file ends before the sector of slot " + std::to_string(first);
+            report.problem = EndsBeforeSlot(first);
             return true;
         }
     }
     for (unsigned slot = first; slot <= last; ++slot) {
         Sector sector;
         if (file->Read(sector.data(), sector.size()) < sector.size()) {
-            report.problem = "the file ends before the sector of slot " + std::to_string(slot);
+            report.problem = EndsBeforeSlot(slot);
             return true;
         }
         // Only the record's bytes are looked at: not the zeros after them, not the CRC.
         ProfileRecord record = LoadRecordBytes(sector.data());
         if (!IsValidDeviceRecord(record)) {
             report.problem =
-                "the record of slot " + std::to_string(slot) + " fails the recorder's checks";
+                Say("image", "the record of slot %1 fails the recorder's checks").With(slot);
             return false;
         }
         ConvertFromLoad(record, notifier);

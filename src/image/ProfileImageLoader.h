@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/Notifier.h"
+#include "common/Phrase.h"
 #include "profile/ProfileRecord.h"
 #include "system/FileSystem.h"
 
@@ -16,7 +17,7 @@ namespace ostra {
 // detail, when given, tells a caller that reports it how far the load got and why it stopped.
 struct ProfileLoadDetail {
     unsigned loaded = 0;  // slots first .. first + loaded - 1 hold records from the file
-    std::string problem;  // empty when the whole range was read
+    Phrase problem;       // empty when the whole range was read
 };
 // The file is read through files.
 bool LoadProfileImage(FileSystem& files, const std::string& path, unsigned first, unsigned last,

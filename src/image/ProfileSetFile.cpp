@@ -36,18 +36,18 @@ bool LoadProfileSet(FileSystem& files, const std::string& path, ProfileTable& ta
     report = ProfileLoadDetail{};
     const std::unique_ptr<ReadableFile> file = files.OpenRead(path);
     if (!file) {
-        report.problem = "the file cannot be opened, or is not a regular file";
+        report.problem = Say("image", "the file cannot be opened, or is not a regular file");
         return false;
     }
     if (file->Length() > kMaxTextBytes) {
-        report.problem = "the file is larger than a profile set can be (" +
-                         std::to_string(kMaxTextBytes >> 20) + " MiB)";
+        report.problem = Say("image", "the file is larger than a profile set can be (%1 MiB)")
+                             .With(kMaxTextBytes >> 20);
         return false;
     }
     std::string text(static_cast<std::size_t>(file->Length()), '\0');
     text.resize(file->Read(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
     const ProfileSetReading reading = ProfileSetFromJson(text);
-    if (!reading.error.empty()) {
+    if (!reading.error.Empty()) {
         report.problem = reading.error;
         return false;
     }

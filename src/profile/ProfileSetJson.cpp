@@ -68,13 +68,21 @@ std::string PointerToken(const std::string& name) {
     return token;
 }
 
-// A refusal: where and why.
+Phrase NotAMemberHere() {
+    return Say("profile", "is not a member here");
+}
+
+Phrase MustBeAString() {
+    return Say("profile", "must be a string");
+}
+
+// A refusal: where (a JSON pointer, said as it is) and why.
 struct Refused {
-    std::string error;
+    Phrase error;
 };
 
-[[noreturn]] void Refuse(const std::string& where, const std::string& why) {
-    throw Refused{where + ": " + why};
+[[noreturn]] void Refuse(const std::string& where, const Phrase& why) {
+    throw Refused{Phrase::Untranslated("%1: %2").With(where, why)};
 }
 
 std::int32_t Int32(const Json& j, const std::string& where) {
@@ -87,24 +95,26 @@ std::int32_t Int32(const Json& j, const std::string& where) {
         j.get<std::int64_t>() <= kMax) {
         return static_cast<std::int32_t>(j.get<std::int64_t>());
     }
-    Refuse(where, (j.is_number() ? j.dump() + " is not" : std::string("must be")) +
-                      " a whole number from -2147483648 to 2147483647");
+    Refuse(where, j.is_number()
+                      ? Say("profile", "%1 is not a whole number from -2147483648 to 2147483647")
+                            .With(j.dump())
+                      : Say("profile", "must be a whole number from -2147483648 to 2147483647"));
 }
 
 // Every member of object is one of allowed, and every one of allowed is there.
 void ExactMembers(const Json& object, const std::string& where,
                   const std::vector<std::string>& allowed) {
     if (!object.is_object()) {
-        Refuse(where, "must be an object");
+        Refuse(where, Say("profile", "must be an object"));
     }
     for (const auto& [key, value] : object.items()) {
         if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
-            Refuse(where + "/" + PointerToken(key), "is not a member here");
+            Refuse(where + "/" + PointerToken(key), NotAMemberHere());
         }
     }
     for (const std::string& name : allowed) {
         if (!object.contains(name)) {
-            Refuse(where, "the member " + name + " is missing");
+            Refuse(where, Say("profile", "the member %1 is missing").With(name));
         }
     }
 }
@@ -139,8 +149,10 @@ void ReadCompression(const Json& j, const std::string& where, ProfileRecord& r) 
             return;
         }
     }
-    Refuse(where, j.dump() + " is not one of \"Quality\", \"High\", \"Low\" or " +
-                      "{\"word\": N, \"group\": N}");
+    Refuse(where, Say("profile",
+                      "%1 is not one of \"Quality\", \"High\", \"Low\" or {\"word\": N, "
+                      "\"group\": N}")
+                      .With(j.dump()));
 }
 
 void ReadField(const ProfileField& f, const Json& j, const std::string& where, ProfileRecord& r) {
@@ -158,7 +170,8 @@ void ReadField(const ProfileField& f, const Json& j, const std::string& where, P
     }
     if (f.form == FieldForm::Flag) {
         if (!j.is_boolean()) {
-            Refuse(where, j.dump() + " is not one of true, false or {\"word\": N}");
+            Refuse(where,
+                   Say("profile", "%1 is not one of true, false or {\"word\": N}").With(j.dump()));
         }
         r[f.word] = j.get<bool>() ? 1 : 0;
         return;
@@ -169,7 +182,8 @@ void ReadField(const ProfileField& f, const Json& j, const std::string& where, P
             return;
         }
     }
-    Refuse(where, j.dump() + " is not one of " + ChoicesText(f) + " or {\"word\": N}");
+    Refuse(where,
+           Say("profile", "%1 is not one of %2 or {\"word\": N}").With(j.dump(), ChoicesText(f)));
 }
 
 std::vector<std::string> ProfileMembers() {
@@ -182,23 +196,23 @@ std::vector<std::string> ProfileMembers() {
 
 void ReadProfiles(const Json& doc, ProfileSetReading& reading) {
     if (!doc.is_object()) {
-        Refuse("/", "the document must be an object with the member profiles");
+        Refuse("/", Say("profile", "the document must be an object with the member profiles"));
     }
     for (const auto& [key, value] : doc.items()) {
         if (key != "$schema" && key != "profiles") {
-            Refuse("/" + PointerToken(key), "is not a member here");
+            Refuse("/" + PointerToken(key), NotAMemberHere());
         }
     }
     if (doc.contains("$schema") && !doc["$schema"].is_string()) {
-        Refuse("/$schema", "must be a string");
+        Refuse("/$schema", MustBeAString());
     }
     if (!doc.contains("profiles") || !doc["profiles"].is_array()) {
-        Refuse("/profiles", "must be a list of " + std::to_string(kProfileCount) + " profiles");
+        Refuse("/profiles", Say("profile", "must be a list of %1 profiles").With(kProfileCount));
     }
     const Json& profiles = doc["profiles"];
     if (profiles.size() != kProfileCount) {
-        Refuse("/profiles", "there must be " + std::to_string(kProfileCount) + " profiles, not " +
-                                std::to_string(profiles.size()));
+        Refuse("/profiles", Say("profile", "there must be %1 profiles, not %2")
+                                .With(kProfileCount, profiles.size()));
     }
     const std::vector<std::string> members = ProfileMembers();
     for (std::size_t slot = 0; slot < kProfileCount; ++slot) {
@@ -206,7 +220,7 @@ void ReadProfiles(const Json& doc, ProfileSetReading& reading) {
         const Json& p = profiles[slot];
         ExactMembers(p, where, members);
         if (!p["name"].is_string()) {
-            Refuse(where + "/name", "must be a string");
+            Refuse(where + "/name", MustBeAString());
         }
         reading.names[slot] = p["name"].get<std::string>();
         ProfileRecord& r = reading.table[slot];
@@ -216,15 +230,14 @@ void ReadProfiles(const Json& doc, ProfileSetReading& reading) {
     }
 }
 
-// "line 5, column 3: ..." from the parser's own words.
-std::string SyntaxError(const nlohmann::json::parse_error& e, std::string_view text) {
+// "line 5, column 3: ..." from the parser's own words, said as they are.
+Phrase SyntaxError(const nlohmann::json::parse_error& e, std::string_view text) {
     const std::size_t at = std::min<std::size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
     const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
     const std::string what = e.what();
     const std::size_t reason = what.find("syntax error");
-    return "line " + std::to_string(line) + ": " +
-           (reason != std::string::npos ? what.substr(reason) : what) +
-           "; the document is not JSON";
+    return Say("profile", "line %1: %2; the document is not JSON")
+        .With(line, reason != std::string::npos ? what.substr(reason) : what);
 }
 
 }  // namespace
@@ -265,7 +278,7 @@ ProfileSetReading ProfileSetFromJson(std::string_view text) {
     } catch (const Refused& refused) {
         reading.error = refused.error;
     }
-    if (!reading.error.empty()) {
+    if (!reading.error.Empty()) {
         reading.table = ProfileTable{};
     }
     return reading;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/Phrase.h"
 #include "profile/ProfileRecord.h"
 
 namespace ostra {
@@ -27,7 +28,7 @@ struct ProfileSetReading {
     ProfileNames names;
     // Empty when the document was read; otherwise where (a JSON pointer such as
     // "/profiles/3/fps", or "line 5" for broken JSON) and what is allowed.
-    std::string error;
+    Phrase error;
 };
 
 // Reads a document strictly: every member of every profile, no other member, exactly eight

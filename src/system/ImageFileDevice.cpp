@@ -16,9 +16,9 @@ class ImageFileDevice : public BlockDevice {
         : path_(std::move(path)), sectorSize_(sectorSize), file_(path_) {
         size_ = file_.Length();
         if (size_ % sectorSize_ != 0) {
-            throw IoError(path_, "its length of " + std::to_string(size_) +
-                                     " bytes is not whole sectors of " +
-                                     std::to_string(sectorSize_) + " bytes");
+            throw IoError(path_,
+                          Say("system", "its length of %1 bytes is not whole sectors of %2 bytes")
+                              .With(size_, sectorSize_));
         }
     }
     const std::string& Name() const override { return path_; }
@@ -47,7 +47,7 @@ std::unique_ptr<BlockDevice> OpenImageFileDevice(const std::string& path,
                                                  std::uint32_t sectorSize) {
     if (sectorSize == 0 || (sectorSize & (sectorSize - 1)) != 0) {
         throw IoError(path,
-                      "a sector of " + std::to_string(sectorSize) + " bytes is not a power of two");
+                      Say("system", "a sector of %1 bytes is not a power of two").With(sectorSize));
     }
     return std::make_unique<ImageFileDevice>(path, sectorSize);
 }

@@ -28,7 +28,7 @@ ImageFile::ImageFile(const std::string& path) : path_(path) {
     struct stat info {};
     if (::fstat(Fd(native_), &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(Fd(native_));
-        throw IoError(path_, "not a regular file");
+        throw IoError(path_, Say("system", "not a regular file"));
     }
 }
 
@@ -56,7 +56,7 @@ void ImageFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
             throw IoError(path_, SystemReason(errno));
         }
         if (got == 0) {
-            throw IoError(path_, "the file ends before byte " + std::to_string(offset + done));
+            throw IoError(path_, Say("system", "the file ends before byte %1").With(offset + done));
         }
         done += static_cast<std::size_t>(got);
     }

@@ -33,7 +33,7 @@ ImageFile::ImageFile(const std::string& path) : path_(path) {
     if (GetFileType(handle) != FILE_TYPE_DISK ||
         (GetFileAttributesW(WidePath(path).c_str()) & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         CloseHandle(handle);
-        throw IoError(path_, "not a regular file");
+        throw IoError(path_, Say("system", "not a regular file"));
     }
     native_ = reinterpret_cast<std::intptr_t>(handle);
 }
@@ -63,7 +63,7 @@ void ImageFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
             }
         }
         if (got == 0) {
-            throw IoError(path_, "the file ends before byte " + std::to_string(offset + done));
+            throw IoError(path_, Say("system", "the file ends before byte %1").With(offset + done));
         }
         done += got;
     }

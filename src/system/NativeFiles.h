@@ -127,7 +127,7 @@ class Appender : public DescriptorWriter {
 
 // What is said of a folder, device or FIFO where a regular file is wanted.
 inline IoError NotAFile(const std::string& path) {
-    return IoError(path, "it is not a file");
+    return IoError(path, Say("system", "it is not a file"));
 }
 
 // The new content of a file, beside it until it is complete: in a file without a name where

@@ -26,6 +26,16 @@ std::string AsFolder(const std::string& folder) {
     return Utf8Path(path / "");
 }
 
+// The marker files as StartupMarkerList has them, the "or" the language's.
+Phrase MarkerListSaid() {
+    std::string most;
+    const std::size_t count = std::size(kStartupMarkerFiles);
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        most += (i == 0 ? "" : ", ") + std::string(kStartupMarkerFiles[i]);
+    }
+    return Say("system", "%1 or %2").With(most, kStartupMarkerFiles[count - 1]);
+}
+
 }  // namespace
 
 std::string startup::Environment(const char* name) {
@@ -55,18 +65,18 @@ bool HoldsStartupFiles(const std::string& folder) {
     return false;
 }
 
-std::string StartupFolderProblem(const std::string& folder) {
+Phrase StartupFolderProblem(const std::string& folder) {
     std::error_code ec;
     const fs::file_status status = fs::status(FsPath(folder), ec);
     if (ec || !fs::exists(status)) {
-        return "there is no such folder";
+        return Say("system", "there is no such folder");
     }
     if (!fs::is_directory(status)) {
-        return "it is not a folder";
+        return Say("system", "it is not a folder");
     }
     fs::directory_iterator listing(FsPath(folder), ec);
     if (ec) {
-        return "it cannot be read (" + ec.message() + ")";
+        return Say("system", "it cannot be read (%1)").With(ec.message());
     }
     return {};
 }
@@ -99,11 +109,11 @@ StartupFolderChoice ResolveStartupFolder(const std::optional<std::string>& argum
                                          const std::string& workingDirectory,
                                          const std::string& perUserFolder) {
     if (argument) {
-        const std::string problem = StartupFolderProblem(*argument);
-        if (!problem.empty()) {
+        const Phrase problem = StartupFolderProblem(*argument);
+        if (!problem.Empty()) {
             return {{},
-                    "The folder for the recorder's files cannot be used: " + *argument + ": " +
-                        problem + "."};
+                    Say("system", "The folder for the recorder's files cannot be used: %1: %2.")
+                        .With(*argument, problem)};
         }
     }
     if (auto folder = ChooseStartupFolder(argument, workingDirectory, perUserFolder)) {
@@ -112,11 +122,11 @@ StartupFolderChoice ResolveStartupFolder(const std::optional<std::string>& argum
     return {{}, NoPerUserFolderMessage()};
 }
 
-std::string NoPerUserFolderMessage() {
-    return std::string("There is no per-user folder for the recorder's files (") +
-           startup::NoPerUserFolderReason() +
-           "). Name the folder that holds them, or start from that folder (one that holds " +
-           StartupMarkerList() + ").";
+Phrase NoPerUserFolderMessage() {
+    return Say("system",
+               "There is no per-user folder for the recorder's files (%1). Name the folder that "
+               "holds them, or start from that folder (one that holds %2).")
+        .With(startup::NoPerUserFolderReason(), MarkerListSaid());
 }
 
 StartupFolderChoice ResolveStartupFolder(const std::optional<std::string>& argument) {

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "common/Phrase.h"
+
 namespace ostra {
 
 // The files the program reads from its start-up folder, by the names the recorder's tools use.
@@ -37,7 +39,7 @@ std::string PerUserFolder();
 
 // Why folder cannot serve as the start-up folder (missing, not a folder, unreadable), in the
 // system's words; empty when it can.
-std::string StartupFolderProblem(const std::string& folder);
+Phrase StartupFolderProblem(const std::string& folder);
 
 // Where the program takes its start-up files from, ending in the native separator: the folder
 // given as its argument; without one, the working directory when it holds a marker file
@@ -55,8 +57,8 @@ std::optional<std::string> ChooseStartupFolder(const std::optional<std::string>&
 // The start-up folder the program runs on, or why it cannot start: a folder argument that is
 // missing, not a folder or unreadable, or no per-user folder where one would be needed.
 struct StartupFolderChoice {
-    std::string folder;   // ending in the native separator; empty when refused
-    std::string refusal;  // a sentence for the user; empty when not refused
+    std::string folder;  // ending in the native separator; empty when refused
+    Phrase refusal;      // a sentence for the user; empty when not refused
 };
 StartupFolderChoice ResolveStartupFolder(const std::optional<std::string>& argument,
                                          const std::string& workingDirectory,
@@ -64,6 +66,6 @@ StartupFolderChoice ResolveStartupFolder(const std::optional<std::string>& argum
 StartupFolderChoice ResolveStartupFolder(const std::optional<std::string>& argument);
 
 // What a user is told where there is no per-user folder.
-std::string NoPerUserFolderMessage();
+Phrase NoPerUserFolderMessage();
 
 }  // namespace ostra

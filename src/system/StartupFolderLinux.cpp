@@ -18,8 +18,8 @@ std::string PerUserFolder() {
     return {};
 }
 
-const char* startup::NoPerUserFolderReason() {
-    return "neither XDG_DATA_HOME nor HOME is set to a full path";
+Phrase startup::NoPerUserFolderReason() {
+    return Say("system", "neither XDG_DATA_HOME nor HOME is set to a full path");
 }
 
 }  // namespace ostra

@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "common/Phrase.h"
+
 namespace ostra::startup {
 
 // The value of an environment variable; empty when it is not set.
 std::string Environment(const char* name);
 
 // Why there is no per-user folder, in terms of the variables PerUserFolder reads.
-const char* NoPerUserFolderReason();
+Phrase NoPerUserFolderReason();
 
 }  // namespace ostra::startup

@@ -13,8 +13,8 @@ std::string PerUserFolder() {
     return absolute ? Utf8Path(FsPath(base) / "OstraManager") : std::string();
 }
 
-const char* startup::NoPerUserFolderReason() {
-    return "LOCALAPPDATA is not set to a full path";
+Phrase startup::NoPerUserFolderReason() {
+    return Say("system", "LOCALAPPDATA is not set to a full path");
 }
 
 }  // namespace ostra

@@ -21,9 +21,12 @@ namespace ostra {
 // What a card is reached whole for; every refusal says what was not done.
 enum class CardTask { Format, Check };
 
-// " is not formatted: ", " is not checked: ".
-inline std::string NotDone(CardTask task) {
-    return task == CardTask::Check ? " is not checked: " : " is not formatted: ";
+// Why the card was not formatted or checked: "/dev/sdb is not formatted: why". One pattern per
+// task, so that each reason is written (and translated) once for both.
+inline Phrase Refusal(const std::string& card, CardTask task, const Phrase& why) {
+    return (task == CardTask::Check ? Say("system", "%1 is not checked: %2")
+                                    : Say("system", "%1 is not formatted: %2"))
+        .With(card, why);
 }
 
 // What the card's layout and volume are called when it is given back: new after a format.

@@ -110,12 +110,20 @@ std::vector<std::string> HoldersOf(const SysfsDisk& disk) {
     return holders;
 }
 
-std::string Listed(const std::vector<std::string>& items) {
-    std::string text;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+Phrase NoDiskBehind() {
+    return Say("system", "the system shows no disk behind it");
+}
+
+// "a", "a and b", "a, b and c": the names are data, the "and" is the language's.
+Phrase Listed(const std::vector<std::string>& items) {
+    if (items.size() < 2) {
+        return Phrase::Verbatim(items.empty() ? std::string() : items.front());
     }
-    return text;
+    std::string most;
+    for (std::size_t i = 0; i + 1 < items.size(); ++i) {
+        most += (i == 0 ? "" : ", ") + items[i];
+    }
+    return Say("system", "%1 and %2").With(most, items.back());
 }
 
 }  // namespace
@@ -180,15 +188,16 @@ std::vector<MountOnDisk> MountsOnDisk(const std::string& sysfsRoot,
     return mounts;
 }
 
-std::string WhyNoCardToFormat(const std::string& sysfsRoot, const std::string& mountInfoPath,
-                              const std::string& swapsPath, const std::string& device) {
+Phrase WhyNoCardToFormat(const std::string& sysfsRoot, const std::string& mountInfoPath,
+                         const std::string& swapsPath, const std::string& device) {
     const std::optional<SysfsDisk> disk = WholeDiskOf(sysfsRoot, device);
     if (!disk) {
-        return "the system shows no disk behind it";
+        return NoDiskBehind();
     }
     if (!IsRemovableBlockDevice(sysfsRoot, device)) {
-        return "it is not a card or stick (only removable disks and those on a USB or SD bus "
-               "are formatted)";
+        return Say("system",
+                   "it is not a card or stick (only removable disks and those on a USB or SD bus "
+                   "are formatted)");
     }
     std::vector<std::string> system;
     for (const MountOnDisk& mount : MountsOnDisk(sysfsRoot, mountInfoPath, *disk)) {
@@ -197,37 +206,38 @@ std::string WhyNoCardToFormat(const std::string& sysfsRoot, const std::string& m
         }
     }
     if (!system.empty()) {
-        return "it holds the system's own " + Listed(system);
+        return Say("system", "it holds the system's own %1").With(Listed(system));
     }
     const std::vector<std::string> swaps = SwapsOnDisk(sysfsRoot, swapsPath, *disk);
     if (!swaps.empty()) {
-        return "the system swaps to it (" + Listed(swaps) + ")";
+        return Say("system", "the system swaps to it (%1)").With(Listed(swaps));
     }
     const std::vector<std::string> holders = HoldersOf(*disk);
     if (!holders.empty()) {
-        return "it is part of " + Listed(holders) +
-               " (an encrypted, LVM or RAID volume built on it)";
+        return Say("system", "it is part of %1 (an encrypted, LVM or RAID volume built on it)")
+            .With(Listed(holders));
     }
     return {};
 }
 
 namespace {
 
-// What the user is told of a system error on the card.
-std::string CardTrouble(int error) {
+// What the user is told of a system error on the card; the system's own text is said as it is.
+Phrase CardTrouble(int error) {
     switch (error) {
         case ENXIO:
         case ENODEV:
         case ENOMEDIUM:
-            return "the card is no longer there (taken out?): " + SystemReason(error);
+            return Say("system", "the card is no longer there (taken out?): %1")
+                .With(SystemReason(error));
         case EROFS:
         case EACCES:
-            return "the card is read-only (is its write-protect switch on?): " +
-                   SystemReason(error);
+            return Say("system", "the card is read-only (is its write-protect switch on?): %1")
+                .With(SystemReason(error));
         case EBUSY:
-            return "another program has the card open: " + SystemReason(error);
+            return Say("system", "another program has the card open: %1").With(SystemReason(error));
         default:
-            return SystemReason(error);
+            return Phrase::Verbatim(SystemReason(error));
     }
 }
 
@@ -278,8 +288,9 @@ class DirectCard : public AlignedCardDevice {
                 throw IoError(Name(), CardTrouble(errno));
             }
             if (moved == 0) {
-                throw IoError(Name(), "the card ended at byte " + std::to_string(at) +
-                                          ", before its size of " + std::to_string(SizeBytes()));
+                throw IoError(Name(),
+                              Say("system", "the card ended at byte %1, before its size of %2")
+                                  .With(at, SizeBytes()));
             }
             done += static_cast<std::size_t>(moved);
         }
@@ -381,21 +392,32 @@ constexpr const char* kNothingMounted[] = {
     "org.freedesktop.UDisks2.Error.NotMounted", "org.freedesktop.DBus.Error.UnknownMethod",
     "org.freedesktop.DBus.Error.UnknownInterface", "org.freedesktop.DBus.Error.UnknownObject"};
 
-std::string UnmountRefusal(const WholeCard& card, const std::string& where,
-                           const EjectOutcome& outcome) {
-    const std::string head = card.device + NotDone(card.task) + where;
+Phrase UnmountRefusal(const WholeCard& card, const std::string& where,
+                      const EjectOutcome& outcome) {
     switch (outcome.cause) {
         case EjectFailure::Busy: {
             const std::vector<std::string> users = ProcessesUsing(where, "/proc");
-            return head + " is in use" + (users.empty() ? "" : " by " + Listed(users)) +
-                   " (the system says: " + outcome.reason +
-                   "). Close what uses the card (or leave its folders), then try again.";
+            const Phrase why =
+                users.empty()
+                    ? Say("system",
+                          "%1 is in use (the system says: %2). Close what uses the card (or "
+                          "leave its folders), then try again.")
+                          .With(where, outcome.reason)
+                    : Say("system",
+                          "%1 is in use by %2 (the system says: %3). Close what uses the card (or "
+                          "leave its folders), then try again.")
+                          .With(where, Listed(users), outcome.reason);
+            return Refusal(card.device, card.task, why);
         }
         case EjectFailure::NotAllowed:
-            return head + " may not be unmounted by you here (the system says: " + outcome.reason +
-                   ")";
+            return Refusal(
+                card.device, card.task,
+                Say("system", "%1 may not be unmounted by you here (the system says: %2)")
+                    .With(where, outcome.reason));
         default:
-            return head + " could not be unmounted: " + outcome.reason;
+            return Refusal(
+                card.device, card.task,
+                Say("system", "%1 could not be unmounted: %2").With(where, outcome.reason));
     }
 }
 
@@ -426,39 +448,42 @@ bool DropCardCache(const std::string& root) {
 WholeCard FindWholeCard(const std::string& card, CardTask task) {
     const std::string number = CardDeviceNumber(card, kMountTable);
     if (number.empty()) {
-        throw CardRefused(card + " is neither a card's device nor the folder a card is mounted at");
+        throw CardRefused(
+            Say("system", "%1 is neither a card's device nor the folder a card is mounted at")
+                .With(card));
     }
     const std::optional<SysfsDisk> disk = WholeDiskOf("/sys", number);
     if (!disk) {
-        throw CardRefused(card + ": the system shows no disk behind it");
+        throw CardRefused(Phrase::Untranslated("%1: %2").With(card, NoDiskBehind()));
     }
     WholeCard whole;
     whole.task = task;
     whole.device = "/dev/" + disk->name;
     const std::string named = card + (card == whole.device ? "" : " (" + whole.device + ")");
-    const std::string why = WhyNoCardToFormat("/sys", kMountTable, "/proc/swaps", number);
-    if (!why.empty()) {
-        throw CardRefused(named + NotDone(task) + why);
+    const Phrase why = WhyNoCardToFormat("/sys", kMountTable, "/proc/swaps", number);
+    if (!why.Empty()) {
+        throw CardRefused(Refusal(named, task, why));
     }
     udisks::Bus bus;
     if (!bus.Open()) {
-        throw CardRefused(named + NotDone(task) + bus.OpenFailure().reason);
+        throw CardRefused(Refusal(named, task, Phrase::Verbatim(bus.OpenFailure().reason)));
     }
     const std::string object = udisks::BlockObject(disk->name);
     bool systemDisk = true;
     bool readOnly = true;
     if (!bus.BoolProperty(object, udisks::kBlock, "HintSystem", systemDisk) ||
         !bus.BoolProperty(object, udisks::kBlock, "ReadOnly", readOnly)) {
-        throw CardRefused(named + NotDone(task) + "the disk service does not answer for it (" +
-                          bus.LastFailure().reason + ")");
+        throw CardRefused(Refusal(named, task,
+                                  Say("system", "the disk service does not answer for it (%1)")
+                                      .With(bus.LastFailure().reason)));
     }
     if (systemDisk) {
-        throw CardRefused(named + NotDone(task) + "the system counts it as one of its own disks");
+        throw CardRefused(
+            Refusal(named, task, Say("system", "the system counts it as one of its own disks")));
     }
     if (readOnly) {
-        throw CardRefused(named + NotDone(task) +
-                          "the card is read-only (is its "
-                          "write-protect switch on?)");
+        throw CardRefused(Refusal(
+            named, task, Say("system", "the card is read-only (is its write-protect switch on?)")));
     }
     // The disk's own, else its first partition's that has one.
     const auto firstText = [&](const char* property, std::string& text) {
@@ -478,7 +503,8 @@ WholeCard FindWholeCard(const std::string& card, CardTask task) {
     whole.bytes = std::strtoull(sectors.c_str(), nullptr, 10) * 512U;
     whole.sectorSize = static_cast<std::uint32_t>(std::strtoul(logical.c_str(), nullptr, 10));
     if (whole.bytes == 0 || whole.sectorSize == 0) {
-        throw CardRefused(named + NotDone(task) + "the card is empty or gone (no size)");
+        throw CardRefused(
+            Refusal(named, task, Say("system", "the card is empty or gone (no size)")));
     }
     return whole;
 }
@@ -486,19 +512,21 @@ WholeCard FindWholeCard(const std::string& card, CardTask task) {
 std::unique_ptr<OpenedCard> OpenWholeCard(const WholeCard& card) {
     struct stat info {};
     if (::stat(card.device.c_str(), &info) != 0) {
-        throw CardRefused(card.device + NotDone(card.task) + CardTrouble(errno));
+        throw CardRefused(Refusal(card.device, card.task, CardTrouble(errno)));
     }
     if (!S_ISBLK(info.st_mode)) {
-        throw CardRefused(card.device + NotDone(card.task) + "it is no longer a disk");
+        throw CardRefused(Refusal(card.device, card.task, Say("system", "it is no longer a disk")));
     }
     const std::string number = NumberOf(info.st_rdev);
     const std::optional<SysfsDisk> disk = WholeDiskOf("/sys", number);
     if (!disk || "/dev/" + disk->name != card.device) {
-        throw CardRefused(card.device + " is no longer the card that was chosen");
+        throw CardRefused(
+            Say("system", "%1 is no longer the card that was chosen").With(card.device));
     }
     udisks::Bus bus;
     if (!bus.Open()) {
-        throw CardRefused(card.device + NotDone(card.task) + bus.OpenFailure().reason);
+        throw CardRefused(
+            Refusal(card.device, card.task, Phrase::Verbatim(bus.OpenFailure().reason)));
     }
 
     // Every file system of the card unmounted, as the desktop's unmount does it: each of its
@@ -536,29 +564,31 @@ std::unique_ptr<OpenedCard> OpenWholeCard(const WholeCard& card) {
     if (!bus.OpenDevice(udisks::BlockObject(disk->name), "rw", O_EXCL | O_DIRECT, fd)) {
         const udisks::Failure failure = bus.LastFailure();
         if (failure.cause == EjectFailure::NotAllowed) {
-            throw CardRefused(card.device + NotDone(card.task) +
-                              "you may not write the card "
-                              "here (the system says: " +
-                              failure.reason + ")");
+            throw CardRefused(
+                Refusal(card.device, card.task,
+                        Say("system", "you may not write the card here (the system says: %1)")
+                            .With(failure.reason)));
         }
         const int error = ErrorNamedIn(failure.reason);
-        throw CardRefused(card.device + NotDone(card.task) +
-                          (error != 0
-                               ? CardTrouble(error) + " (the system says: " + failure.reason + ")"
-                               : failure.reason));
+        throw CardRefused(Refusal(
+            card.device, card.task,
+            error != 0
+                ? Say("system", "%1 (the system says: %2)").With(CardTrouble(error), failure.reason)
+                : Phrase::Verbatim(failure.reason)));
     }
     std::uint64_t bytes = 0;
     int sectorSize = 0;
     if (::ioctl(fd, BLKGETSIZE64, &bytes) != 0 || ::ioctl(fd, BLKSSZGET, &sectorSize) != 0) {
         const int error = errno;
         ::close(fd);
-        throw CardRefused(card.device + NotDone(card.task) + CardTrouble(error));
+        throw CardRefused(Refusal(card.device, card.task, CardTrouble(error)));
     }
     if (bytes != card.bytes || static_cast<std::uint32_t>(sectorSize) != card.sectorSize) {
         ::close(fd);
-        throw CardRefused(card.device + NotDone(card.task) +
-                          "the card in the reader is no longer the one that "
-                          "was asked about (its size changed)");
+        throw CardRefused(Refusal(card.device, card.task,
+                                  Say("system",
+                                      "the card in the reader is no longer the one that was asked "
+                                      "about (its size changed)")));
     }
     return std::make_unique<LinuxOpenedCard>(
         std::make_unique<DirectCard>(fd, card.device, bytes,

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Phrase.h"
+
 namespace ostra {
 
 // The block device ("major:minor") that card names: a device node itself, or the file system
@@ -36,7 +38,7 @@ std::vector<MountOnDisk> MountsOnDisk(const std::string& sysfsRoot,
 // it is one: it must be a card the drive list offers (removable, or on a USB or SD bus), hold
 // none of the system's mounts and no swap (swapsPath: a /proc/swaps text), and be no part of
 // another device (an encrypted or LVM volume, a RAID).
-std::string WhyNoCardToFormat(const std::string& sysfsRoot, const std::string& mountInfoPath,
-                              const std::string& swapsPath, const std::string& device);
+Phrase WhyNoCardToFormat(const std::string& sysfsRoot, const std::string& mountInfoPath,
+                         const std::string& swapsPath, const std::string& device);
 
 }  // namespace ostra

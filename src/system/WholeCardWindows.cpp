@@ -61,26 +61,28 @@ Handle OpenDevice(const std::string& path, DWORD access, DWORD flags = 0) {
                               nullptr, OPEN_EXISTING, flags, nullptr));
 }
 
-// What the user is told of a system error on the card.
-std::string CardTrouble(DWORD error) {
+// What the user is told of a system error on the card; the system's own text is said as it is.
+Phrase CardTrouble(DWORD error) {
     switch (error) {
         case ERROR_NOT_READY:
         case ERROR_DEVICE_NOT_CONNECTED:
         case ERROR_NO_MEDIA_IN_DRIVE:
         case ERROR_FILE_NOT_FOUND:
-            return "the card is no longer there (taken out?): " + SystemMessage(error);
+            return Say("system", "the card is no longer there (taken out?): %1")
+                .With(SystemMessage(error));
         case ERROR_WRITE_PROTECT:
-            return "the card is read-only (is its write-protect switch on?): " +
-                   SystemMessage(error);
+            return Say("system", "the card is read-only (is its write-protect switch on?): %1")
+                .With(SystemMessage(error));
         case ERROR_ACCESS_DENIED:
-            return "writing a whole card takes an administrator: run ostra-card as administrator "
-                   "(" +
-                   SystemMessage(error) + ")";
+            return Say("system",
+                       "writing a whole card takes an administrator: run ostra-card as "
+                       "administrator (%1)")
+                .With(SystemMessage(error));
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
-            return "another program uses the card: " + SystemMessage(error);
+            return Say("system", "another program uses the card: %1").With(SystemMessage(error));
         default:
-            return SystemMessage(error);
+            return Phrase::Verbatim(SystemMessage(error));
     }
 }
 
@@ -163,8 +165,9 @@ class DiskCard : public AlignedCardDevice {
             throw IoError(Name(), CardTrouble(GetLastError()));
         }
         if (moved != count) {
-            throw IoError(Name(), "the card ended before its size of " +
-                                      std::to_string(SizeBytes()) + " bytes");
+            throw IoError(
+                Name(),
+                Say("system", "the card ended before its size of %1 bytes").With(SizeBytes()));
         }
     }
 
@@ -225,17 +228,19 @@ WholeCard FindWholeCard(const std::string& card, CardTask task) {
     if (letter != 0) {
         const std::wstring root = WidePath(std::string(1, letter) + ":\\");
         if (letter < 'D' || GetDriveTypeW(root.c_str()) != DRIVE_REMOVABLE) {
-            throw CardRefused(card + NotDone(task) + "it is not a removable drive");
+            throw CardRefused(Refusal(card, task, Say("system", "it is not a removable drive")));
         }
         number = DiskNumberOf("\\\\.\\" + std::string(1, letter) + ":");
     } else if (card.rfind(prefix, 0) == 0 && card.size() > prefix.size() &&
                card.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
         number = static_cast<DWORD>(std::stoul(card.substr(prefix.size())));
     } else {
-        throw CardRefused(card + " is neither a card's drive (E:) nor a disk (" + prefix + "N)");
+        throw CardRefused(
+            Say("system", "%1 is neither a card's drive (E:) nor a disk (%2N)").With(card, prefix));
     }
     if (number == kNoDisk) {
-        throw CardRefused(card + ": Windows shows no single disk behind it");
+        throw CardRefused(Phrase::Untranslated("%1: %2").With(
+            card, Say("system", "Windows shows no single disk behind it")));
     }
     WholeCard whole;
     whole.task = task;
@@ -243,24 +248,26 @@ WholeCard FindWholeCard(const std::string& card, CardTask task) {
     const std::string named = card + (card == whole.device ? "" : " (" + whole.device + ")");
     const Handle disk = OpenDevice(whole.device, 0);
     if (!disk.Valid()) {
-        throw CardRefused(named + NotDone(task) + CardTrouble(GetLastError()));
+        throw CardRefused(Refusal(named, task, CardTrouble(GetLastError())));
     }
     if (!IsCardDisk(disk)) {
-        throw CardRefused(named + NotDone(task) +
-                          "it is not a card or stick (only removable "
-                          "disks and those on a USB or SD bus are taken for cards)");
+        throw CardRefused(Refusal(named, task,
+                                  Say("system",
+                                      "it is not a card or stick (only removable disks and those "
+                                      "on a USB or SD bus are taken for cards)")));
     }
     const std::vector<char> letters = LettersOn(number);
     const char system = SystemLetter();
     if (std::find(letters.begin(), letters.end(), system) != letters.end()) {
-        throw CardRefused(named + NotDone(task) + "it holds the system's drive " +
-                          std::string(1, system) + ":");
+        throw CardRefused(
+            Refusal(named, task,
+                    Say("system", "it holds the system's drive %1:").With(std::string(1, system))));
     }
     DISK_GEOMETRY_EX geometry{};
     DWORD bytes = 0;
     if (!DeviceIoControl(disk.Get(), IOCTL_DISK_GET_DRIVE_GEOMETRY_EX, nullptr, 0, &geometry,
                          sizeof geometry, &bytes, nullptr)) {
-        throw CardRefused(named + NotDone(task) + CardTrouble(GetLastError()));
+        throw CardRefused(Refusal(named, task, CardTrouble(GetLastError())));
     }
     whole.bytes = static_cast<std::uint64_t>(geometry.DiskSize.QuadPart);
     whole.sectorSize = geometry.Geometry.BytesPerSector;
@@ -283,28 +290,35 @@ std::unique_ptr<OpenedCard> OpenWholeCard(const WholeCard& card) {
         const std::string volume = "\\\\.\\" + std::string(1, letter) + ":";
         Handle handle = OpenDevice(volume, GENERIC_READ | GENERIC_WRITE);
         DWORD bytes = 0;
+        // The error is taken before any text is made, which may call the system.
         if (!handle.Valid()) {
-            throw CardRefused(card.device + NotDone(card.task) + std::string(1, letter) + ": " +
-                              CardTrouble(GetLastError()));
+            const DWORD error = GetLastError();
+            throw CardRefused(Refusal(
+                card.device, card.task,
+                Phrase::Untranslated("%1: %2").With(std::string(1, letter), CardTrouble(error))));
         }
         if (!DeviceIoControl(handle.Get(), FSCTL_LOCK_VOLUME, nullptr, 0, nullptr, 0, &bytes,
                              nullptr)) {
-            throw CardRefused(card.device + NotDone(card.task) + std::string(1, letter) +
-                              ": is in use by another program; close what uses the card, then "
-                              "try again (" +
-                              SystemMessage(GetLastError()) + ")");
+            const DWORD error = GetLastError();
+            throw CardRefused(Refusal(card.device, card.task,
+                                      Say("system",
+                                          "%1: is in use by another program; close what uses the "
+                                          "card, then try again (%2)")
+                                          .With(std::string(1, letter), SystemMessage(error))));
         }
         if (!DeviceIoControl(handle.Get(), FSCTL_DISMOUNT_VOLUME, nullptr, 0, nullptr, 0, &bytes,
                              nullptr)) {
-            throw CardRefused(card.device + NotDone(card.task) + std::string(1, letter) +
-                              ": could not be dismounted: " + CardTrouble(GetLastError()));
+            const DWORD error = GetLastError();
+            throw CardRefused(Refusal(card.device, card.task,
+                                      Say("system", "%1: could not be dismounted: %2")
+                                          .With(std::string(1, letter), CardTrouble(error))));
         }
         volumes.push_back(std::move(handle));
     }
     Handle disk = OpenDevice(card.device, GENERIC_READ | GENERIC_WRITE,
                              FILE_FLAG_NO_BUFFERING | FILE_FLAG_WRITE_THROUGH);
     if (!disk.Valid()) {
-        throw CardRefused(card.device + NotDone(card.task) + CardTrouble(GetLastError()));
+        throw CardRefused(Refusal(card.device, card.task, CardTrouble(GetLastError())));
     }
     GET_LENGTH_INFORMATION length{};
     DISK_GEOMETRY_EX geometry{};
@@ -313,13 +327,14 @@ std::unique_ptr<OpenedCard> OpenWholeCard(const WholeCard& card) {
                          &bytes, nullptr) ||
         !DeviceIoControl(disk.Get(), IOCTL_DISK_GET_DRIVE_GEOMETRY_EX, nullptr, 0, &geometry,
                          sizeof geometry, &bytes, nullptr)) {
-        throw CardRefused(card.device + NotDone(card.task) + CardTrouble(GetLastError()));
+        throw CardRefused(Refusal(card.device, card.task, CardTrouble(GetLastError())));
     }
     const auto size = static_cast<std::uint64_t>(length.Length.QuadPart);
     if (size != card.bytes || geometry.Geometry.BytesPerSector != card.sectorSize) {
-        throw CardRefused(card.device + NotDone(card.task) +
-                          "the card in the reader is no longer the one that "
-                          "was asked about (its size changed)");
+        throw CardRefused(Refusal(card.device, card.task,
+                                  Say("system",
+                                      "the card in the reader is no longer the one that was asked "
+                                      "about (its size changed)")));
     }
     return std::make_unique<WindowsOpenedCard>(
         std::make_unique<DiskCard>(std::move(disk), card.device, size,

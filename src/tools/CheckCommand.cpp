@@ -132,7 +132,7 @@ int ReportFull(const std::string& root, const FullCheckReport& report, double se
         j["writeBytesPerSecond"] = report.writeBytesPerSecond;
         j["readBytesPerSecond"] = report.readBytesPerSecond;
         j["speedClass"] = SpeedClassOf(report.writeBytesPerSecond).English();
-        j["error"] = report.errorText.empty() ? Json() : Json(report.errorText);
+        j["error"] = report.errorText.Empty() ? Json() : Json(report.errorText.English());
         j["notes"] = EnglishOf(report.notes);
         j["seconds"] = seconds;
         j["message"] = FullCheckVerdictText(report).English();
@@ -163,8 +163,12 @@ int RunFull(const CheckArguments& a, std::ostream& out, std::ostream& err,
             const std::function<double()>& seconds) {
     const std::string root = CardRootAt(a.card);
     if (root.empty()) {
-        err << "ostra-card: " << a.card << NotDone(CardTask::Check)
-            << "--full takes the folder a card is mounted at, and no card is mounted there\n";
+        err << "ostra-card: "
+            << Refusal(a.card, CardTask::Check,
+                       Phrase::Verbatim("--full takes the folder a card is mounted at, and no "
+                                        "card is mounted there"))
+                   .English()
+            << "\n";
         return kExitFailed;
     }
     FullCheckOptions options;
@@ -223,7 +227,7 @@ int CheckCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
     } catch (const CardRefused& refused) {
         err << "ostra-card: " << refused.what() << "\n";
     } catch (const IoError& error) {
-        err << "ostra-card: " << a.card << NotDone(CardTask::Check) << error.what() << "\n";
+        err << "ostra-card: " << Refusal(a.card, CardTask::Check, error.Said()).English() << "\n";
     }
     return kExitFailed;
 }

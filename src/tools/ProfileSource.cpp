@@ -83,8 +83,8 @@ ProfileSource ResolveProfileSource(const std::string& command, const std::string
                                    const std::string& profiles) {
     const StartupFolderChoice chosen = ResolveStartupFolder(
         startupDir.empty() ? std::nullopt : std::optional<std::string>(startupDir));
-    if (!chosen.refusal.empty()) {
-        throw UsageError{command + ": " + chosen.refusal +
+    if (!chosen.refusal.Empty()) {
+        throw UsageError{command + ": " + chosen.refusal.English() +
                          (startupDir.empty() ? " Give --startup-dir DIR." : "")};
     }
     ProfileSource source;
@@ -102,10 +102,10 @@ bool LoadProfiles(FileSystem& files, const ProfileSource& source, ProfileTable& 
     }
     ProfileLoadDetail loaded;
     LoadProfileSet(files, source.profiles, table, notifier, &loaded, &names);
-    if (loaded.problem.empty()) {
+    if (loaded.problem.Empty()) {
         return true;
     }
-    err << "ostra-card: " << source.profiles << ": " << loaded.problem;
+    err << "ostra-card: " << source.profiles << ": " << loaded.problem.English();
     // A text document is read whole or not at all.
     const bool text = IsProfileSetText(source.profiles);
     if (!text) {

@@ -412,7 +412,7 @@ bool MainDialog::LoadProfileSet(const std::string& path) {
         }
         // Nothing of a refused set is taken: the profiles stay as they were.
         services_.dialogs->ShowWithPath(FromDisplay(tr("The profile set was not loaded: ")),
-                                        path + "\n" + refused.problem);
+                                        path + "\n" + InUserLanguage(refused.problem));
         return false;
     });
 }

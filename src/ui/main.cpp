@@ -72,7 +72,7 @@ Request ReadCommandLine(const QApplication& app, const std::string& perUser) {
 // The Start menu's "Recorder files": shows the user where a start from the menu looks.
 int OpenFilesFolder(const std::string& perUser) {
     if (perUser.empty()) {
-        ostra::QtUserDialogs(nullptr).Show(ostra::NoPerUserFolderMessage());
+        ostra::QtUserDialogs(nullptr).Show(ostra::InUserLanguage(ostra::NoPerUserFolderMessage()));
         return 2;
     }
     std::error_code ignored;  // a folder that cannot be made is said by the file manager
@@ -84,9 +84,9 @@ int OpenFilesFolder(const std::string& perUser) {
 // opens: a window on built-in texts and profiles would hide the mistake.
 int RunWindow(const std::optional<std::string>& folder) {
     const ostra::StartupFolderChoice startup = ostra::ResolveStartupFolder(folder);
-    if (!startup.refusal.empty()) {
-        std::cerr << "OstraManager: " << startup.refusal << "\n";
-        ostra::QtUserDialogs(nullptr).Show(startup.refusal);
+    if (!startup.refusal.Empty()) {
+        std::cerr << "OstraManager: " << startup.refusal.English() << "\n";
+        ostra::QtUserDialogs(nullptr).Show(ostra::InUserLanguage(startup.refusal));
         return 2;
     }
     ostra::ui::MainDialogServices services;

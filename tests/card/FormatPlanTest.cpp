@@ -187,6 +187,27 @@ TEST_P(FormatRefusalTest, SaysWhy) {
         FAIL() << "planned";
     } catch (const FormatRefused& refused) {
         EXPECT_EQ(std::string(refused.what()).rfind(c.reason, 0), 0u) << refused.what();
+        // The window says it in the user's language: the pattern is filed for translation.
+        EXPECT_TRUE(refused.Said().IsTranslated());
+    }
+}
+
+// Whole units without a decimal, others to a tenth; bytes below a KiB as they are.
+TEST(DescribeBytesTest, SaysTheLargestWholeUnit) {
+    const struct {
+        std::uint64_t bytes;
+        const char* said;
+    } cases[] = {
+        {0, "0 bytes"},         {1023, "1023 bytes"},
+        {kKiB, "1 KiB"},        {kKiB + kKiB / 2, "1.5 KiB"},
+        {64 * kMiB, "64 MiB"},  {31 * kGiB + 900 * kMiB, "31.9 GiB"},
+        {2048 * kGiB, "2 TiB"}, {4096 * 1024 * kGiB, "4096 TiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const Phrase said = DescribeBytes(c.bytes);
+        EXPECT_EQ(said.English(), c.said);
+        EXPECT_TRUE(said.IsTranslated());
     }
 }
 

@@ -195,7 +195,23 @@ TEST(FullCheck, StoppedOrFullCardsKeepNothingOfTheFill) {
     EXPECT_EQ(report.verdict, ProbeVerdict::Genuine);
     EXPECT_EQ(report.filledBytes, kFileBytes);
     EXPECT_EQ(report.intactBytes, kFileBytes);
-    EXPECT_NE(report.errorText.find("No space left on device"), std::string::npos);
+    EXPECT_NE(report.errorText.English().find("No space left on device"), std::string::npos);
+    EXPECT_TRUE(Empty(dir));
+}
+
+// A fill file that cannot be opened again is named in the verdict, in words the window translates.
+TEST(FullCheck, AFillFileThatCannotBeOpenedAgainIsSaid) {
+    TempDir dir;
+    CardFolder card;
+    card.failReadBackOpen = true;
+    const FullCheckReport report = FullCheckFolder(card, dir.File(""), Options());
+    const std::string said = report.errorText.English();
+    EXPECT_EQ(said, dir.File("") + "ostra-check-0001.tmp: it cannot be opened");
+    ASSERT_FALSE(report.errorText.Pieces().empty());
+    ASSERT_NE(report.errorText.Pieces().back().phrase, nullptr);
+    EXPECT_TRUE(report.errorText.Pieces().back().phrase->IsTranslated());
+    EXPECT_TRUE(FullCheckVerdictText(report).English().ends_with(" (" + said + ")"))
+        << FullCheckVerdictText(report).English();
     EXPECT_TRUE(Empty(dir));
 }
 

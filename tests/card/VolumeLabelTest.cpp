@@ -43,22 +43,49 @@ TEST(VolumeLabelTest, FatHoldsElevenFoldedCharactersOfItsShortNames) {
     }
 }
 
-TEST(VolumeLabelTest, FatRefusalNamesTheLabelAndTheRule) {
-    try {
-        FatVolumeLabel("rec.01");
-        FAIL() << "accepted";
-    } catch (const FormatRefused& refused) {
-        EXPECT_STREQ(refused.what(),
-                     "The label \"rec.01\" cannot be used on FAT: a FAT label holds only the "
-                     "letters A to Z, digits, spaces and !#$%&'()-@^_`{}~.");
-    }
-    try {
-        FatVolumeLabel("recorder 012");
-        FAIL() << "accepted";
-    } catch (const FormatRefused& refused) {
-        EXPECT_STREQ(refused.what(),
-                     "The label \"recorder 012\" is too long for FAT: a FAT label holds 11 "
-                     "characters at most.");
+struct LabelRefusalCase {
+    const char* given;
+    bool exfat;
+    const char* said;
+};
+
+TEST(VolumeLabelTest, RefusalNamesTheLabelAndTheRule) {
+    const LabelRefusalCase cases[] = {
+        {"rec.01", false,
+         "The label \"rec.01\" cannot be used on FAT: a FAT label holds only the letters A to Z, "
+         "digits, spaces and !#$%&'()-@^_`{}~."},
+        {"recorder 012", false,
+         "The label \"recorder 012\" is too long for FAT: a FAT label holds 11 characters at "
+         "most."},
+        {" CARD", false,
+         "The label \" CARD\" cannot be used on FAT: a FAT label may not begin with a space."},
+        // A label that looks like the places of a pattern is said as it is.
+        {"%1 %2 LABEL X", false,
+         "The label \"%1 %2 LABEL X\" is too long for FAT: a FAT label holds 11 characters at "
+         "most."},
+        {"\xC0\xAF", true, "The label \"\xC0\xAF\" is not UTF-8 text."},
+        {"a:b", true,
+         "The label \"a:b\" cannot be used on exFAT: an exFAT label may not hold control "
+         "characters or any of \" * / : < > ? \\ |."},
+        {"Recorder 012", true,
+         "The label \"Recorder 012\" is too long for exFAT: an exFAT label holds 11 characters "
+         "at most (a character beyond U+FFFF counts as two)."},
+    };
+    for (const LabelRefusalCase& c : cases) {
+        SCOPED_TRACE(c.given);
+        try {
+            if (c.exfat) {
+                ExfatVolumeLabel(c.given);
+            } else {
+                FatVolumeLabel(c.given);
+            }
+            ADD_FAILURE() << "accepted";
+        } catch (const FormatRefused& refused) {
+            EXPECT_STREQ(refused.what(), c.said);
+            // The window says it in the user's language; the label is a piece, not in the pattern.
+            EXPECT_TRUE(refused.Said().IsTranslated());
+            EXPECT_EQ(refused.Said().Pattern().find(c.given), std::string::npos);
+        }
     }
 }
 

@@ -97,7 +97,7 @@ TEST(ProfileSetJsonTest, NothingIsLostEitherWay) {
         ASSERT_TRUE(LoadProfileImage(dir.File("p.bin"), 0, 7, loaded, quiet));
         const std::string text = ProfileSetToJson(loaded, Names());
         const ProfileSetReading back = ProfileSetFromJson(text);
-        ASSERT_EQ(back.error, "");
+        ASSERT_EQ(back.error.English(), "");
         EXPECT_EQ(back.table, loaded);
         EXPECT_EQ(back.names, Names());
         EXPECT_EQ(ProfileSetToJson(back.table, back.names), text);
@@ -160,13 +160,13 @@ TEST(ProfileSetJsonTest, RefusedDocumentsSayWhereAndWhy) {
     };
     for (const Case& c : cases) {
         const ProfileSetReading reading = ProfileSetFromJson(c.text);
-        EXPECT_EQ(reading.error.rfind(c.said, 0), 0U)
-            << c.what << ": said \"" << reading.error << "\"";
+        const std::string said = reading.error.English();
+        EXPECT_EQ(said.rfind(c.said, 0), 0U) << c.what << ": said \"" << said << "\"";
     }
     // Comments are no fault.
     const std::string commented =
         "// the office set\n" + Replace(good, "\"fps\": 25,", "\"fps\": 25, /* was 12 */");
-    EXPECT_EQ(ProfileSetFromJson(commented).error, "");
+    EXPECT_EQ(ProfileSetFromJson(commented).error.English(), "");
 }
 
 // A refused set, or one that breaks off while it is read, leaves the table as it was.
@@ -178,17 +178,17 @@ TEST(ProfileSetJsonTest, RefusedFileLeavesTheTable) {
     ProfileLoadDetail detail;
     test::WriteText(dir.File("set.JSON"), "{\"profiles\": []}");
     EXPECT_FALSE(LoadProfileSet(SystemFiles(), dir.File("set.JSON"), table, notifier, &detail));
-    EXPECT_EQ(detail.problem, "/profiles: there must be 8 profiles, not 0");
+    EXPECT_EQ(detail.problem.English(), "/profiles: there must be 8 profiles, not 0");
     EXPECT_EQ(table, before);
     // Past 16 MiB a file is no profile set, and is not read; up to it, it is read.
     for (const std::uintmax_t size : {(16U << 20) + 1, 16U << 20}) {
         test::WriteText(dir.File("big.json"), "");
         std::filesystem::resize_file(dir.File("big.json"), size);
         EXPECT_FALSE(LoadProfileSet(SystemFiles(), dir.File("big.json"), table, notifier, &detail));
-        EXPECT_EQ(
-            detail.problem.rfind("the file is larger than a profile set can be (16 MiB)", 0) == 0,
-            size > (16U << 20))
-            << detail.problem;
+        EXPECT_EQ(detail.problem.English().rfind(
+                      "the file is larger than a profile set can be (16 MiB)", 0) == 0,
+                  size > (16U << 20))
+            << detail.problem.English();
         EXPECT_EQ(table, before);
     }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,11 +51,32 @@ TEST(ImageFileDeviceTest, RefusesWhatIsNotWholeSectorsOfTheCard) {
     WriteBytes(path, Filled(8 * kSector, 0));
     const auto card = OpenImageFileDevice(path);
     std::vector<std::uint8_t> buffer(512);
-    EXPECT_THROW(card->Read(100, buffer), IoError);
-    EXPECT_THROW(card->Write(512, Filled(100, 1)), IoError);
-    EXPECT_THROW(card->Write(8 * kSector, Filled(512, 1)), IoError) << "past its end";
     std::vector<std::uint8_t> two(1024);
-    EXPECT_THROW(card->Read(7 * kSector, two), IoError);
+    const struct {
+        const char* name;
+        std::function<void()> access;
+        const char* reason;
+    } cases[] = {
+        {"a read off a sector", [&] { card->Read(100, buffer); },
+         "access at byte 100 of 512 bytes is not whole sectors of 512 bytes"},
+        {"a write of less than a sector", [&] { card->Write(512, Filled(100, 1)); },
+         "access at byte 512 of 100 bytes is not whole sectors of 512 bytes"},
+        {"a write past its end", [&] { card->Write(8 * kSector, Filled(512, 1)); },
+         "access at byte 4096 of 512 bytes lies past its end (4096 bytes)"},
+        {"a read over its end", [&] { card->Read(7 * kSector, two); },
+         "access at byte 3584 of 1024 bytes lies past its end (4096 bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.access();
+            ADD_FAILURE() << "done";
+        } catch (const IoError& error) {
+            EXPECT_EQ(error.Path(), path);
+            EXPECT_EQ(error.Reason(), c.reason);
+            EXPECT_TRUE(error.ReasonSaid().IsTranslated()) << "the window says it translated";
+        }
+    }
     EXPECT_EQ(ReadBytes(path), Filled(8 * kSector, 0)) << "nothing written";
 }
 
@@ -68,6 +90,7 @@ TEST(ImageFileDeviceTest, AFileThatIsNoCardIsRefusedWithItsPath) {
     } catch (const IoError& error) {
         EXPECT_EQ(error.Path(), odd);
         EXPECT_EQ(error.Reason(), "its length of 1000 bytes is not whole sectors of 512 bytes");
+        EXPECT_TRUE(error.ReasonSaid().IsTranslated());
     }
     const std::string missing = dir.File("missing.img");
     try {
@@ -76,6 +99,7 @@ TEST(ImageFileDeviceTest, AFileThatIsNoCardIsRefusedWithItsPath) {
     } catch (const IoError& error) {
         EXPECT_EQ(error.Path(), missing);
         EXPECT_FALSE(error.Reason().empty());
+        EXPECT_FALSE(error.ReasonSaid().IsTranslated()) << "the system's own text, as it is";
     }
     EXPECT_THROW(OpenImageFileDevice(dir.Text()), IoError) << "a folder";
     EXPECT_THROW(OpenImageFileDevice(odd, 1000), IoError) << "sectors of no power of two";

@@ -258,12 +258,24 @@ TEST(StartupFolder, RefusedWithAReason) {
     for (const auto& c : cases) {
         const StartupFolderChoice choice =
             ResolveStartupFolder(c.argument, dir.File("none"), c.perUser);
-        EXPECT_EQ(choice.refusal.substr(0, c.refusal.size()), c.refusal) << choice.refusal;
+        const std::string refusal = choice.refusal.English();
+        EXPECT_EQ(refusal.substr(0, c.refusal.size()), c.refusal) << refusal;
+        EXPECT_EQ(choice.refusal.IsTranslated(), !c.refusal.empty()) << "the window translates it";
         EXPECT_EQ(choice.folder.empty(), !c.refusal.empty());
         EXPECT_EQ(std::filesystem::exists(FsPath(dir.File("user"))),
                   c.refusal.empty() && !c.argument);
         std::filesystem::remove(FsPath(dir.File("user")));
     }
+}
+
+// The message names the files that make a folder the recorder's, as the help lists them.
+TEST(StartupFolder, NoPerUserFolderNamesTheMarkerFiles) {
+    const std::string said = NoPerUserFolderMessage().English();
+    const std::string end =
+        ". Name the folder that holds them, or start from that folder (one "
+        "that holds " +
+        StartupMarkerList() + ").";
+    EXPECT_TRUE(said.ends_with(end)) << said;
 }
 
 }  // namespace

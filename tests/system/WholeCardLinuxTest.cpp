@@ -11,6 +11,7 @@
 
 #include "support/TempDir.h"
 #include "system/FakeSysfs.h"
+#include "system/WholeCard.h"
 #include "system/WholeCardLinux.h"
 
 namespace ostra {
@@ -43,7 +44,7 @@ struct Machine {
         test::WriteText(mountInfo, "21 1 8:2 / / rw - ext4 /dev/sda2 rw\n" + lines);
     }
     std::string Why(const std::string& device) const {
-        return WhyNoCardToFormat(sys.root.Text(), mountInfo, swaps, device);
+        return WhyNoCardToFormat(sys.root.Text(), mountInfo, swaps, device).English();
     }
     std::filesystem::path DiskFolder(const char* bus, const char* disk) const {
         return sys.root.Path() / "devices" / bus / "block" / disk;
@@ -81,6 +82,16 @@ const Row kRows[] = {
      "30 21 8:17 / /media/ann/CARD rw - vfat /dev/sdb1 rw\n"
      "31 21 8:18 / /boot/efi rw - vfat /dev/sdb2 rw\n",
      "", "", "8:17", "it holds the system's own /boot/efi"},
+    // Every one named, the last after "and".
+    {"HomeAndVarOnTheCard",
+     "30 21 8:17 / /home rw - ext4 /dev/sdb1 rw\n"
+     "31 21 8:18 / /var rw - ext4 /dev/sdb2 rw\n",
+     "", "", "8:17", "it holds the system's own /home and /var"},
+    {"ThreeSystemFoldersOnTheCard",
+     "30 21 8:17 / /home rw - ext4 /dev/sdb1 rw\n"
+     "31 21 8:18 / /var rw - ext4 /dev/sdb2 rw\n"
+     "32 21 8:18 / /boot rw - ext4 /dev/sdb2 rw\n",
+     "", "", "8:17", "it holds the system's own /home, /var and /boot"},
     {"SwapOnAPartition", "", "/dev/sdc1\tpartition\t1048572\t0\t-2\n", "", "8:32",
      "the system swaps to it (/dev/sdc1)"},
     {"SwapOnAnotherDisk", "", "/dev/sda3\tpartition\t1048572\t0\t-2\n", "", "8:32", ""},
@@ -109,6 +120,27 @@ TEST_P(WholeCardRule, RefusesWhatIsNoCard) {
 
 INSTANTIATE_TEST_SUITE_P(Disks, WholeCardRule, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A refusal names the card and what was not done to it, then why, the reason kept as its own
+// phrase so that the window translates it too.
+TEST(WholeCard, RefusalSaysWhatWasNotDone) {
+    const Phrase why = Say("system", "it is no longer a disk");
+    const struct {
+        CardTask task;
+        const char* said;
+    } cases[] = {
+        {CardTask::Format, "/dev/sdb is not formatted: it is no longer a disk"},
+        {CardTask::Check, "/dev/sdb is not checked: it is no longer a disk"},
+    };
+    for (const auto& c : cases) {
+        const Phrase refusal = Refusal("/dev/sdb", c.task, why);
+        EXPECT_EQ(refusal.English(), c.said);
+        EXPECT_TRUE(refusal.IsTranslated());
+        ASSERT_FALSE(refusal.Pieces().empty());
+        ASSERT_NE(refusal.Pieces().back().phrase, nullptr);
+        EXPECT_EQ(*refusal.Pieces().back().phrase, why);
+    }
+}
 
 // The card is the whole disk, whichever of its partitions or mounts named it.
 TEST(WholeCard, TheWholeDiskBehindAMountOrAPartition) {

@@ -75,7 +75,7 @@ TEST(ProfileSetSchemaTest, DemoSetReadsBack) {
     std::ifstream in(OSTRA_SOURCE_DIR "/demo/profiles.json");
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const ProfileSetReading reading = ProfileSetFromJson(text);
-    EXPECT_EQ(reading.error, "");
+    EXPECT_EQ(reading.error.English(), "");
     EXPECT_EQ(ProfileSetToJson(reading.table, reading.names), text);
 }
 
