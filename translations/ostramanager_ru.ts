@@ -139,6 +139,125 @@
         <source>It writes at %1 (%2) and reads at %3.</source>
         <translation>Скорость записи %1 (%2), чтения %3.</translation>
     </message>
+    <message>
+        <source>it cannot be read</source>
+        <translation>его не удаётся прочитать</translation>
+    </message>
+    <message>
+        <source>A card of %1 is too small for %2: %3</source>
+        <translation>Карта объёмом %1 слишком мала для %2: %3</translation>
+    </message>
+    <message>
+        <source>an exFAT volume takes at least %1 after the first %2 of the card.</source>
+        <translation>тому exFAT нужно не меньше %1 после первых %2 карты.</translation>
+    </message>
+    <message>
+        <source>it has no room for a cluster after the FAT.</source>
+        <translation>после FAT на ней нет места ни для одного кластера.</translation>
+    </message>
+    <message>
+        <source>its %1 clusters cannot hold the allocation bitmap, the up-case table and the root directory.</source>
+        <translation>в её %1 кластеров не помещаются битовая карта занятости, таблица прописных букв и корневая папка.</translation>
+    </message>
+    <message>
+        <source>it has no room for a single cluster after the FAT.</source>
+        <translation>после FAT на ней нет места ни для одного кластера.</translation>
+    </message>
+    <message>
+        <source>FAT32 needs at least %1 clusters, and even clusters of one sector make only %2.</source>
+        <translation>FAT32 нужно не меньше %1 кластеров, а даже кластеров по одному сектору получается только %2.</translation>
+    </message>
+    <message>
+        <source>A card of %1 is too large for FAT32: it would need more than %2 clusters.</source>
+        <translation>Карта объёмом %1 слишком велика для FAT32: ей понадобилось бы больше %2 кластеров.</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 байт</translation>
+    </message>
+    <message>
+        <source>%1 KiB</source>
+        <translation>%1 КиБ</translation>
+    </message>
+    <message>
+        <source>%1 MiB</source>
+        <translation>%1 МиБ</translation>
+    </message>
+    <message>
+        <source>%1 GiB</source>
+        <translation>%1 ГиБ</translation>
+    </message>
+    <message>
+        <source>%1 TiB</source>
+        <translation>%1 ТиБ</translation>
+    </message>
+    <message>
+        <source>The card's sectors of %1 bytes cannot be formatted: FAT and exFAT take sectors of 512, 1024, 2048 or 4096 bytes.</source>
+        <translation>Карту с секторами по %1 байт отформатировать нельзя: FAT и exFAT работают с секторами по 512, 1024, 2048 или 4096 байт.</translation>
+    </message>
+    <message>
+        <source>A card of %1 bytes (%2) is too large to format here: cards of up to %3 can be, as many sectors as one partition table counts.</source>
+        <translation>Карта объёмом %1 байт (%2) слишком велика, чтобы отформатировать её здесь: можно карты до %3 — столько секторов, сколько считает одна таблица разделов.</translation>
+    </message>
+    <message>
+        <source>%1 could not be created</source>
+        <translation>не удалось создать %1</translation>
+    </message>
+    <message>
+        <source>it cannot be opened</source>
+        <translation>его не удаётся открыть</translation>
+    </message>
+    <message>
+        <source>The label %1 cannot be used on FAT: a FAT label holds only the letters A to Z, digits, spaces and %2.</source>
+        <translation>Метку %1 нельзя использовать в FAT: метка FAT может содержать только буквы от A до Z, цифры, пробелы и %2.</translation>
+    </message>
+    <message>
+        <source>The label %1 cannot be used on FAT: a FAT label may not begin with a space.</source>
+        <translation>Метку %1 нельзя использовать в FAT: метка FAT не может начинаться с пробела.</translation>
+    </message>
+    <message>
+        <source>The label %1 is too long for FAT: a FAT label holds %2 characters at most.</source>
+        <translation>Метка %1 слишком длинна для FAT: метка FAT содержит не больше %2 знаков.</translation>
+    </message>
+    <message>
+        <source>The label %1 is not UTF-8 text.</source>
+        <translation>Метка %1 — не текст в UTF-8.</translation>
+    </message>
+    <message>
+        <source>The label %1 cannot be used on exFAT: an exFAT label may not hold control characters or any of " * / : &lt; &gt; ? \ |.</source>
+        <translation>Метку %1 нельзя использовать в exFAT: метка exFAT не может содержать управляющие знаки и знаки " * / : &lt; &gt; ? \ |.</translation>
+    </message>
+    <message>
+        <source>The label %1 is too long for exFAT: an exFAT label holds %2 characters at most (a character beyond U+FFFF counts as two).</source>
+        <translation>Метка %1 слишком длинна для exFAT: метка exFAT содержит не больше %2 знаков (знак за пределами U+FFFF считается за два).</translation>
+    </message>
+</context>
+<context>
+    <name>image</name>
+    <message>
+        <source>the file ends before the sector of slot %1</source>
+        <translation>файл кончается раньше сектора ячейки %1</translation>
+    </message>
+    <message>
+        <source>slot %1 does not exist</source>
+        <translation>ячейки %1 нет</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened, or is not a regular file</source>
+        <translation>файл не удаётся открыть, или это не обычный файл</translation>
+    </message>
+    <message>
+        <source>the file is shorter than %1 bytes</source>
+        <translation>файл короче %1 байт</translation>
+    </message>
+    <message>
+        <source>the record of slot %1 fails the recorder's checks</source>
+        <translation>запись ячейки %1 не проходит проверки регистратора</translation>
+    </message>
+    <message>
+        <source>the file is larger than a profile set can be (%1 MiB)</source>
+        <translation>файл больше, чем может быть набор профилей (%1 МиБ)</translation>
+    </message>
 </context>
 <context>
     <name>main</name>
@@ -542,6 +661,61 @@ The recorder's files (SecProfile.bin, SecFlow.bin, SecVideo.bin, def.bin, config
     </message>
 </context>
 <context>
+    <name>profile</name>
+    <message>
+        <source>is not a member here</source>
+        <translation>здесь не допускается</translation>
+    </message>
+    <message>
+        <source>must be a string</source>
+        <translation>должно быть строкой</translation>
+    </message>
+    <message>
+        <source>%1 is not a whole number from -2147483648 to 2147483647</source>
+        <translation>%1 — не целое число от -2147483648 до 2147483647</translation>
+    </message>
+    <message>
+        <source>must be a whole number from -2147483648 to 2147483647</source>
+        <translation>должно быть целым числом от -2147483648 до 2147483647</translation>
+    </message>
+    <message>
+        <source>must be an object</source>
+        <translation>должно быть объектом</translation>
+    </message>
+    <message>
+        <source>the member %1 is missing</source>
+        <translation>нет члена %1</translation>
+    </message>
+    <message>
+        <source>%1 is not one of "Quality", "High", "Low" or {"word": N, "group": N}</source>
+        <translation>%1 — не одно из "Quality", "High", "Low" или {"word": N, "group": N}</translation>
+    </message>
+    <message>
+        <source>%1 is not one of true, false or {"word": N}</source>
+        <translation>%1 — не одно из true, false или {"word": N}</translation>
+    </message>
+    <message>
+        <source>%1 is not one of %2 or {"word": N}</source>
+        <translation>%1 — не одно из %2 или {"word": N}</translation>
+    </message>
+    <message>
+        <source>the document must be an object with the member profiles</source>
+        <translation>документ должен быть объектом с членом profiles</translation>
+    </message>
+    <message>
+        <source>must be a list of %1 profiles</source>
+        <translation>должно быть списком из %1 профилей</translation>
+    </message>
+    <message>
+        <source>there must be %1 profiles, not %2</source>
+        <translation>профилей должно быть %1, а не %2</translation>
+    </message>
+    <message>
+        <source>line %1: %2; the document is not JSON</source>
+        <translation>строка %1: %2; документ — не JSON</translation>
+    </message>
+</context>
+<context>
     <name>system</name>
     <message>
         <source>%1 and %2 more</source>
@@ -640,6 +814,210 @@ Eject it with the system's own command before you pull it out.</source>
     <message>
         <source>Windows was not told to read %1 (%2); take the card out and put it back in to use it</source>
         <translation>Windows не получила указания прочитать %1 (%2); выньте карту и вставьте её снова, чтобы ею пользоваться</translation>
+    </message>
+    <message>
+        <source>access at byte %1 of %2 bytes is not whole sectors of %3 bytes</source>
+        <translation>обращение с байта %1 на %2 байт — не целое число секторов по %3 байт</translation>
+    </message>
+    <message>
+        <source>access at byte %1 of %2 bytes lies past its end (%3 bytes)</source>
+        <translation>обращение с байта %1 на %2 байт выходит за его конец (%3 байт)</translation>
+    </message>
+    <message>
+        <source>its length of %1 bytes is not whole sectors of %2 bytes</source>
+        <translation>его длина %1 байт — не целое число секторов по %2 байт</translation>
+    </message>
+    <message>
+        <source>a sector of %1 bytes is not a power of two</source>
+        <translation>сектор в %1 байт — не степень двойки</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>не обычный файл</translation>
+    </message>
+    <message>
+        <source>the file ends before byte %1</source>
+        <translation>файл кончается раньше байта %1</translation>
+    </message>
+    <message>
+        <source>it is not a file</source>
+        <translation>это не файл</translation>
+    </message>
+    <message>
+        <source>%1 or %2</source>
+        <translation>%1 или %2</translation>
+    </message>
+    <message>
+        <source>there is no such folder</source>
+        <translation>такой папки нет</translation>
+    </message>
+    <message>
+        <source>it is not a folder</source>
+        <translation>это не папка</translation>
+    </message>
+    <message>
+        <source>it cannot be read (%1)</source>
+        <translation>её не удаётся прочитать (%1)</translation>
+    </message>
+    <message>
+        <source>The folder for the recorder's files cannot be used: %1: %2.</source>
+        <translation>Папку для файлов регистратора нельзя использовать: %1: %2.</translation>
+    </message>
+    <message>
+        <source>There is no per-user folder for the recorder's files (%1). Name the folder that holds them, or start from that folder (one that holds %2).</source>
+        <translation>Нет папки пользователя для файлов регистратора (%1). Укажите папку, где они лежат, или запустите программу из этой папки (в ней есть %2).</translation>
+    </message>
+    <message>
+        <source>neither XDG_DATA_HOME nor HOME is set to a full path</source>
+        <translation>ни XDG_DATA_HOME, ни HOME не содержат полного пути</translation>
+    </message>
+    <message>
+        <source>LOCALAPPDATA is not set to a full path</source>
+        <translation>LOCALAPPDATA не содержит полного пути</translation>
+    </message>
+    <message>
+        <source>%1 is not checked: %2</source>
+        <translation>%1 не проверена: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not formatted: %2</source>
+        <translation>%1 не отформатирована: %2</translation>
+    </message>
+    <message>
+        <source>the system shows no disk behind it</source>
+        <translation>система не видит за ней диска</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 и %2</translation>
+    </message>
+    <message>
+        <source>it is not a card or stick (only removable disks and those on a USB or SD bus are formatted)</source>
+        <translation>это не карта и не флешка (форматируются только съёмные диски и диски на шине USB или SD)</translation>
+    </message>
+    <message>
+        <source>it holds the system's own %1</source>
+        <translation>на ней собственный %1 системы</translation>
+    </message>
+    <message>
+        <source>the system swaps to it (%1)</source>
+        <translation>система использует её для подкачки (%1)</translation>
+    </message>
+    <message>
+        <source>it is part of %1 (an encrypted, LVM or RAID volume built on it)</source>
+        <translation>она входит в %1 (зашифрованный том, том LVM или RAID на её основе)</translation>
+    </message>
+    <message>
+        <source>the card is no longer there (taken out?): %1</source>
+        <translation>карты больше нет (её вынули?): %1</translation>
+    </message>
+    <message>
+        <source>the card is read-only (is its write-protect switch on?): %1</source>
+        <translation>карта только для чтения (включён переключатель защиты от записи?): %1</translation>
+    </message>
+    <message>
+        <source>another program has the card open: %1</source>
+        <translation>карту открыла другая программа: %1</translation>
+    </message>
+    <message>
+        <source>the card ended at byte %1, before its size of %2</source>
+        <translation>карта кончилась на байте %1, раньше своего размера %2</translation>
+    </message>
+    <message>
+        <source>%1 is in use (the system says: %2). Close what uses the card (or leave its folders), then try again.</source>
+        <translation>%1 используется (система сообщает: %2). Закройте то, что использует карту (или выйдите из её папок), и попробуйте снова.</translation>
+    </message>
+    <message>
+        <source>%1 is in use by %2 (the system says: %3). Close what uses the card (or leave its folders), then try again.</source>
+        <translation>%1 использует %2 (система сообщает: %3). Закройте то, что использует карту (или выйдите из её папок), и попробуйте снова.</translation>
+    </message>
+    <message>
+        <source>%1 may not be unmounted by you here (the system says: %2)</source>
+        <translation>здесь вам нельзя отключить %1 (система сообщает: %2)</translation>
+    </message>
+    <message>
+        <source>%1 could not be unmounted: %2</source>
+        <translation>не удалось отключить %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is neither a card's device nor the folder a card is mounted at</source>
+        <translation>%1 — ни устройство карты, ни папка, к которой подключена карта</translation>
+    </message>
+    <message>
+        <source>the disk service does not answer for it (%1)</source>
+        <translation>служба дисков не отвечает о ней (%1)</translation>
+    </message>
+    <message>
+        <source>the system counts it as one of its own disks</source>
+        <translation>система считает её одним из своих дисков</translation>
+    </message>
+    <message>
+        <source>the card is read-only (is its write-protect switch on?)</source>
+        <translation>карта только для чтения (включён переключатель защиты от записи?)</translation>
+    </message>
+    <message>
+        <source>the card is empty or gone (no size)</source>
+        <translation>карта пуста или пропала (нет размера)</translation>
+    </message>
+    <message>
+        <source>it is no longer a disk</source>
+        <translation>это больше не диск</translation>
+    </message>
+    <message>
+        <source>%1 is no longer the card that was chosen</source>
+        <translation>%1 — уже не та карта, что была выбрана</translation>
+    </message>
+    <message>
+        <source>you may not write the card here (the system says: %1)</source>
+        <translation>здесь вам нельзя записывать карту (система сообщает: %1)</translation>
+    </message>
+    <message>
+        <source>%1 (the system says: %2)</source>
+        <translation>%1 (система сообщает: %2)</translation>
+    </message>
+    <message>
+        <source>the card in the reader is no longer the one that was asked about (its size changed)</source>
+        <translation>в устройстве чтения уже не та карта, о которой шла речь (её размер изменился)</translation>
+    </message>
+    <message>
+        <source>writing a whole card takes an administrator: run ostra-card as administrator (%1)</source>
+        <translation>для записи всей карты нужны права администратора: запустите ostra-card от имени администратора (%1)</translation>
+    </message>
+    <message>
+        <source>another program uses the card: %1</source>
+        <translation>карту использует другая программа: %1</translation>
+    </message>
+    <message>
+        <source>the card ended before its size of %1 bytes</source>
+        <translation>карта кончилась раньше своего размера %1 байт</translation>
+    </message>
+    <message>
+        <source>it is not a removable drive</source>
+        <translation>это не съёмный диск</translation>
+    </message>
+    <message>
+        <source>%1 is neither a card's drive (E:) nor a disk (%2N)</source>
+        <translation>%1 — ни диск карты (E:), ни физический диск (%2N)</translation>
+    </message>
+    <message>
+        <source>Windows shows no single disk behind it</source>
+        <translation>Windows не видит за ним единственного диска</translation>
+    </message>
+    <message>
+        <source>it is not a card or stick (only removable disks and those on a USB or SD bus are taken for cards)</source>
+        <translation>это не карта и не флешка (картами считаются только съёмные диски и диски на шине USB или SD)</translation>
+    </message>
+    <message>
+        <source>it holds the system's drive %1:</source>
+        <translation>на ней системный диск %1:</translation>
+    </message>
+    <message>
+        <source>%1: is in use by another program; close what uses the card, then try again (%2)</source>
+        <translation>%1: используется другой программой; закройте то, что использует карту, и попробуйте снова (%2)</translation>
+    </message>
+    <message>
+        <source>%1: could not be dismounted: %2</source>
+        <translation>не удалось отключить том %1: %2</translation>
     </message>
 </context>
 </TS>

@@ -26,16 +26,6 @@ std::string AsFolder(const std::string& folder) {
     return Utf8Path(path / "");
 }
 
-// The marker files as StartupMarkerList has them, the "or" the language's.
-Phrase MarkerListSaid() {
-    std::string most;
-    const std::size_t count = std::size(kStartupMarkerFiles);
-    for (std::size_t i = 0; i + 1 < count; ++i) {
-        most += (i == 0 ? "" : ", ") + std::string(kStartupMarkerFiles[i]);
-    }
-    return Say("system", "%1 or %2").With(most, kStartupMarkerFiles[count - 1]);
-}
-
 }  // namespace
 
 std::string startup::Environment(const char* name) {
@@ -43,16 +33,13 @@ std::string startup::Environment(const char* name) {
     return value != nullptr ? value : "";
 }
 
-std::string StartupMarkerList() {
-    std::string list;
+Phrase StartupMarkerList() {
+    std::string most;
     const std::size_t count = std::size(kStartupMarkerFiles);
-    for (std::size_t i = 0; i < count; ++i) {
-        list += (i == 0           ? ""
-                 : i + 1 == count ? " or "
-                                  : ", ") +
-                std::string(kStartupMarkerFiles[i]);
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        most += (i == 0 ? "" : ", ") + std::string(kStartupMarkerFiles[i]);
     }
-    return list;
+    return Say("system", "%1 or %2").With(most, kStartupMarkerFiles[count - 1]);
 }
 
 bool HoldsStartupFiles(const std::string& folder) {
@@ -126,7 +113,7 @@ Phrase NoPerUserFolderMessage() {
     return Say("system",
                "There is no per-user folder for the recorder's files (%1). Name the folder that "
                "holds them, or start from that folder (one that holds %2).")
-        .With(startup::NoPerUserFolderReason(), MarkerListSaid());
+        .With(startup::NoPerUserFolderReason(), StartupMarkerList());
 }
 
 StartupFolderChoice ResolveStartupFolder(const std::optional<std::string>& argument) {

@@ -27,7 +27,7 @@ inline constexpr const char* kImageSourceFiles[] = {
 inline constexpr const char* kStartupMarkerFiles[] = {kSecProfileFile, kSecFlowFile, kSecVideoFile,
                                                       kDefaultProfilesFile, kConfigFile};
 // Those names as a sentence's list ("A, B, C, D or E"), for help texts.
-std::string StartupMarkerList();
+Phrase StartupMarkerList();
 
 // True when folder holds any of the marker files as a regular file.
 bool HoldsStartupFiles(const std::string& folder);

@@ -34,7 +34,7 @@ QString Description(const std::string& perUser) {
                "config.ini and the firmware set) are read from FOLDER; without it, from the "
                "working directory when it holds any of %1 as an ordinary file, otherwise from "
                "the per-user folder (%2), created on first use.")
-        .arg(QString::fromStdString(ostra::StartupMarkerList()),
+        .arg(ostra::Translated(ostra::StartupMarkerList()),
              perUser.empty() ? QCoreApplication::translate(
                                    "main", "none here: XDG_DATA_HOME or HOME must be a full path")
                              : ostra::PathText(perUser));

@@ -274,7 +274,7 @@ TEST(StartupFolder, NoPerUserFolderNamesTheMarkerFiles) {
     const std::string end =
         ". Name the folder that holds them, or start from that folder (one "
         "that holds " +
-        StartupMarkerList() + ").";
+        StartupMarkerList().English() + ").";
     EXPECT_TRUE(said.ends_with(end)) << said;
 }
 

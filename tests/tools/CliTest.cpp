@@ -147,7 +147,7 @@ TEST_F(CliTest, InspectChecksTheClock) {
 // One list of the files that make the working directory the start-up folder: the help and the
 // documents say the code's own.
 TEST(CliStartupFolderTest, EveryDocumentNamesTheSameMarkerFiles) {
-    const std::string rule = "any of " + StartupMarkerList() + " as an ordinary file";
+    const std::string rule = "any of " + StartupMarkerList().English() + " as an ordinary file";
     auto flat = [](std::string text) {
         std::string out;
         for (const char c : text) {
