@@ -52,10 +52,10 @@ Request ReadCommandLine(const QApplication& app, const std::string& perUser) {
                                     "Opens the per-user folder for the recorder's files in the "
                                     "file manager (creating it first), and ends."));
     parser.addOption(filesFolder);
-    parser.addPositionalArgument(QStringLiteral("FOLDER"),
-                                 QCoreApplication::translate(
-                                     "main", "the folder that holds the recorder's files"),
-                                 QStringLiteral("[FOLDER]"));
+    parser.addPositionalArgument(
+        QStringLiteral("FOLDER"),
+        QCoreApplication::translate("main", "the folder that holds the recorder's files"),
+        QStringLiteral("[FOLDER]"));
     parser.process(app);
     const QStringList folders = parser.positionalArguments();
     if (folders.size() > 1) {
