@@ -231,6 +231,34 @@
         <source>The label %1 is too long for exFAT: an exFAT label holds %2 characters at most (a character beyond U+FFFF counts as two).</source>
         <translation>Метка %1 слишком длинна для exFAT: метка exFAT содержит не больше %2 знаков (знак за пределами U+FFFF считается за два).</translation>
     </message>
+    <message>
+        <source>not checked: %1</source>
+        <translation>не проверена: %1</translation>
+    </message>
+    <message>
+        <source>checked: genuine</source>
+        <translation>проверена: подлинная</translation>
+    </message>
+    <message>
+        <source>not written: %1</source>
+        <translation>не записана: %1</translation>
+    </message>
+    <message>
+        <source>not written: the system did not mount the card again</source>
+        <translation>не записана: система не подключила карту снова</translation>
+    </message>
+    <message>
+        <source>not formatted: %1</source>
+        <translation>не отформатирована: %1</translation>
+    </message>
+    <message>
+        <source>formatted %1</source>
+        <translation>отформатирована в %1</translation>
+    </message>
+    <message>
+        <source>already written</source>
+        <translation>уже записана</translation>
+    </message>
 </context>
 <context>
     <name>image</name>

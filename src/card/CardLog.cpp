@@ -64,7 +64,7 @@ std::string CardLogRow(const CardRecord& r) {
                                   Field(r.firmwareVersion),
                                   written ? ClockText(r.clock) : "",
                                   ResultText(r.result),
-                                  Field(r.messages, true),
+                                  Field(r.messages.English(), true),
                                   Field(eject, true)};
     std::string row;
     for (const std::string& field : fields) {

@@ -43,10 +43,20 @@ void Ejected(const std::optional<EjectOutcome>& outcome, CardRecord& record) {
 }
 
 // Joins what a card's steps had to say, in their order.
-void AddSaid(std::string& messages, const std::string& more) {
-    if (!more.empty()) {
-        messages += (messages.empty() ? "" : "; ") + more;
+void AddSaid(Phrase& messages, Phrase more) {
+    if (more.Empty() || more.English().empty()) {
+        return;
     }
+    messages = messages.Empty() ? std::move(more)
+                                : Phrase::Untranslated("%1; %2").With(messages, std::move(more));
+}
+
+// What a failure says, as a phrase where it was kept as one.
+Phrase FailureSaid(const std::exception& failure) {
+    if (const auto* said = dynamic_cast<const SaidError*>(&failure)) {
+        return said->Said();
+    }
+    return Phrase::Verbatim(failure.what());
 }
 
 // Where the system mounted the card again, as the list's roots are (ending in the separator).
@@ -62,22 +72,24 @@ bool CheckFirst(const CardJob& job, Drive& card, CardRecord& record) {
         done = job.check(card.root);
     } catch (const CardRefused& refused) {
         // Nothing was changed: the card is made safe to pull out, as a failed write's is.
-        AddSaid(record.messages, std::string("not checked: ") + refused.what());
+        AddSaid(record.messages, Say("card", "not checked: %1").With(refused.Said()));
         Ejected(job.eject(card.root), record);
         return false;
     } catch (const std::exception& failure) {
-        AddSaid(record.messages, std::string("not checked: ") + failure.what());
+        AddSaid(record.messages, Say("card", "not checked: %1").With(FailureSaid(failure)));
         return false;
     }
     const bool genuine = done.report.verdict == ProbeVerdict::Genuine;
-    AddSaid(record.messages, genuine ? std::string("checked: genuine")
-                                     : "not written: " + ProbeVerdictText(done.report).English());
+    AddSaid(record.messages,
+            genuine ? Say("card", "checked: genuine")
+                    : Say("card", "not written: %1").With(ProbeVerdictText(done.report)));
     for (const Phrase& note : done.returned.notes) {
-        AddSaid(record.messages, note.English());
+        AddSaid(record.messages, note);
     }
     if (done.returned.mountPoint.empty()) {
         if (genuine) {
-            AddSaid(record.messages, "not written: the system did not mount the card again");
+            AddSaid(record.messages,
+                    Say("card", "not written: the system did not mount the card again"));
         } else {
             // Not mounted, it is safe to pull out as it is.
             record.ejectProblem = Say("card", "the system did not mount it again");
@@ -103,26 +115,28 @@ bool FormatFirst(const CardJob& job, std::uint32_t serial, Drive& card, CardReco
         done = job.format(card.root, options);
     } catch (const CardRefused& refused) {
         // Nothing was changed: the card is made safe to pull out, as a failed write's is.
-        AddSaid(record.messages, std::string("not formatted: ") + refused.what());
+        AddSaid(record.messages, Say("card", "not formatted: %1").With(refused.Said()));
         Ejected(job.eject(card.root), record);
         return false;
     } catch (const FormatRefused& refused) {
-        AddSaid(record.messages, std::string("not formatted: ") + refused.what());
+        AddSaid(record.messages, Say("card", "not formatted: %1").With(refused.Said()));
         Ejected(job.eject(card.root), record);
         return false;
     } catch (const std::exception& failure) {
-        AddSaid(record.messages, std::string("not formatted: ") + failure.what());
+        AddSaid(record.messages, Say("card", "not formatted: %1").With(FailureSaid(failure)));
         return false;
     }
     // Told by its new volume even when the system does not mount it again, so that the run
     // takes it when it is put back.
     record.drive.volumeId = VolumeIdText(serial);
-    AddSaid(record.messages, std::string("formatted ") + FileSystemName(done.outcome.plan.kind));
+    AddSaid(record.messages,
+            Say("card", "formatted %1").With(FileSystemName(done.outcome.plan.kind)));
     for (const Phrase& note : done.returned.notes) {
-        AddSaid(record.messages, note.English());
+        AddSaid(record.messages, note);
     }
     if (done.returned.mountPoint.empty()) {
-        AddSaid(record.messages, "not written: the system did not mount the card again");
+        AddSaid(record.messages,
+                Say("card", "not written: the system did not mount the card again"));
         return false;
     }
     card.root = RootAt(done.returned.mountPoint);
@@ -169,7 +183,7 @@ CardRecord WriteOneCard(const CardJob& job, const Drive& arrived, FileSystem& fi
         record.result = CardResult::Failed;
         return record;
     }
-    const std::string firstSaid = record.messages;
+    const Phrase firstSaid = record.messages;
     WriteRequest request = job.request;
     request.forCard = true;
     request.path = card.root + kCardImageFile;
@@ -182,7 +196,7 @@ CardRecord WriteOneCard(const CardJob& job, const Drive& arrived, FileSystem& fi
         WriteCard(request, card.root, EjectWhen::Always, job.eject, files, progress);
     const WriteOutcome& outcome = done.write;
     record.messages = firstSaid;
-    AddSaid(record.messages, MessagesText(outcome.messages));
+    AddSaid(record.messages, Phrase::Verbatim(MessagesText(outcome.messages)));
     if (outcome.written) {
         record.result = CardResult::Written;
         record.clock = request.clock;
@@ -191,10 +205,10 @@ CardRecord WriteOneCard(const CardJob& job, const Drive& arrived, FileSystem& fi
     } else {
         record.result = CardResult::Failed;
         if (outcome.failure) {
-            if (!record.messages.empty()) {
-                record.messages += ' ';
-            }
-            record.messages += outcome.failure->what();
+            record.messages =
+                record.messages.Empty()
+                    ? outcome.failure->Said()
+                    : Phrase::Untranslated("%1 %2").With(record.messages, outcome.failure->Said());
         }
     }
     Ejected(done.eject, record);
@@ -206,7 +220,7 @@ CardRecord SkipCard(const CardJob& job, const Drive& card) {
     record.drive = card;
     record.result = CardResult::Skipped;
     record.started = job.now();
-    record.messages = "already written";
+    record.messages = Say("card", "already written");
     Ejected(job.eject(card.root), record);
     return record;
 }

@@ -28,7 +28,7 @@ struct CardRecord {
     ClockFields started;  // the computer's clock when the card's turn came
     // What the write had to say, in the words the user would have been shown: why it failed or
     // was skipped, or what a written card's profiles needed changed.
-    std::string messages;
+    Phrase messages;
     // Written only: the clock in the image, the digest of the profile set in it (as
     // WriteOutcome has it) and, with the firmware, its version.
     ClockFields clock;

@@ -200,7 +200,10 @@ void ReadProfiles(const Json& doc, ProfileSetReading& reading) {
     }
     for (const auto& [key, value] : doc.items()) {
         if (key != "$schema" && key != "profiles") {
-            Refuse("/" + PointerToken(key), NotAMemberHere());
+            // Built in two steps: "/" + a temporary trips GCC 12's false -Wrestrict (MinGW).
+            std::string where = "/";
+            where += PointerToken(key);
+            Refuse(where, NotAMemberHere());
         }
     }
     if (doc.contains("$schema") && !doc["$schema"].is_string()) {

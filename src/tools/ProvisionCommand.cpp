@@ -83,10 +83,10 @@ std::string CardLine(const CardRecord& r) {
             line += "written, clock " + ClockText(r.clock);
             break;
         case CardResult::Failed:
-            line += "failed: " + r.messages;
+            line += "failed: " + r.messages.English();
             break;
         case CardResult::Skipped:
-            line += "skipped: " + r.messages;
+            line += "skipped: " + r.messages.English();
             break;
     }
     return line + (r.ejected ? "; ejected" : "; not ejected: " + r.ejectProblem.English());

@@ -39,7 +39,7 @@ QString StateText(const CardRecord& record) {
         case CardResult::Failed:
             break;
     }
-    return CardRunDialog::tr("failed: %1; %2").arg(ToDisplay(record.messages), eject);
+    return CardRunDialog::tr("failed: %1; %2").arg(Translated(record.messages), eject);
 }
 
 }  // namespace

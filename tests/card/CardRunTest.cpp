@@ -176,7 +176,7 @@ TEST(CardLog, RowsAreCsvAndTextFromCardsCannotBecomeFormulas) {
     CardRecord failed = Ended(Card("/m/"), CardResult::Failed);
     failed.drive.bytes = 0;
     failed.started = {2026, 1, 2, 3, 4, 5};
-    failed.messages = "File error: /m/record.bin: Input/output error";
+    failed.messages = Phrase::Verbatim("File error: /m/record.bin: Input/output error");
     failed.ejectProblem =
         Phrase::Verbatim("The card was not found.\nEject it before you pull it out.");
     EXPECT_EQ(CardLogRow(failed),
@@ -320,7 +320,8 @@ TEST_F(CardJobTest, FailedWriteAndFailedEject) {
     ejectAnswer = EjectOutcome::Failed("gone", EjectFailure::Other);
     const CardRecord record = WriteOneCard(Job(), Card(out.File("")), files);
     EXPECT_EQ(record.result, CardResult::Failed);
-    EXPECT_NE(record.messages.find("record.bin"), std::string::npos) << record.messages;
+    EXPECT_NE(record.messages.English().find("record.bin"), std::string::npos)
+        << record.messages.English();
     EXPECT_FALSE(record.ejected);
     EXPECT_EQ(record.ejectProblem, EjectFailedMessage(ejectAnswer));
     EXPECT_TRUE(record.profileDigest.empty());
@@ -339,8 +340,8 @@ TEST_F(CardJobTest, RelativeStartupFolderServesEveryCard) {
     const CardRecord next = WriteOneCard(job, Card(second.File("")), native);
     std::filesystem::current_path(cwd);
     EXPECT_EQ(job.request.startupDir, startup.File(""));
-    EXPECT_EQ(first.result, CardResult::Written) << first.messages;
-    EXPECT_EQ(next.result, CardResult::Written) << next.messages;
+    EXPECT_EQ(first.result, CardResult::Written) << first.messages.English();
+    EXPECT_EQ(next.result, CardResult::Written) << next.messages.English();
 }
 
 // The inputs are checked once, before any card: what is missing is said as a write would.
@@ -423,7 +424,7 @@ TEST_F(CardJobTest, FormatEachCardFirst) {
         EXPECT_EQ(given->stamp.second, 2);
         EXPECT_FALSE(given->erase);
         EXPECT_EQ(record.result, c.result);
-        EXPECT_EQ(record.messages.rfind(c.messages, 0), 0U) << record.messages;
+        EXPECT_EQ(record.messages.English().rfind(c.messages, 0), 0U) << record.messages.English();
         EXPECT_EQ(record.started, host.clock);
         const bool written = c.result == CardResult::Written;
         EXPECT_EQ(std::filesystem::exists(out.File("record.bin")), written);
@@ -528,7 +529,7 @@ TEST_F(CardJobTest, CheckEachCardFirst) {
 
         EXPECT_EQ(roots, std::vector<std::string>{card.root});
         EXPECT_EQ(record.result, c.result);
-        EXPECT_EQ(record.messages.rfind(c.messages, 0), 0U) << record.messages;
+        EXPECT_EQ(record.messages.English().rfind(c.messages, 0), 0U) << record.messages.English();
         EXPECT_EQ(record.started, host.clock);
         const bool written = c.result == CardResult::Written;
         EXPECT_EQ(std::filesystem::exists(out.File("record.bin")), written);
@@ -575,8 +576,8 @@ TEST_F(CardJobTest, CheckThenFormat) {
             EXPECT_EQ(steps,
                       (std::vector<std::string>{"check /media/u/CARD/", "format " + againRoot}));
             EXPECT_EQ(record.result, CardResult::Written);
-            EXPECT_EQ(record.messages.rfind("checked: genuine; formatted FAT32", 0), 0U)
-                << record.messages;
+            EXPECT_EQ(record.messages.English().rfind("checked: genuine; formatted FAT32", 0), 0U)
+                << record.messages.English();
             EXPECT_EQ(record.drive.volumeId, "1A2B-3C4D");
         } else {
             EXPECT_EQ(steps, std::vector<std::string>{"check /media/u/CARD/"});

@@ -17,6 +17,7 @@
 #include <QTranslator>
 #include <QTreeWidget>
 
+#include "card/WholeCardFormat.h"
 #include "platform/QtTranslations.h"
 #include "ui/CardRunDialog.h"
 #include "ui/CheckDialog.h"
@@ -155,6 +156,34 @@ TEST_F(RussianWindowTest, TheManyCardDialogSpeaksRussian) {
     run->StartStop().click();
     Until([this] { return !dialogs.shown.empty(); });
     EXPECT_RUSSIAN(QStringList(ToDisplay(dialogs.shown.back())));
+}
+
+// A card the run could not take: its row says why, in Russian through and through.
+TEST_F(RussianWindowTest, AFailedCardsStateSpeaksRussian) {
+    TempDir card;
+    // The format refuses the card as too large to format, as its planning would.
+    formatWholeCard = [](const WholeCard& whole, const FormatOptions& options,
+                         const FormatProgress&) -> WholeCardFormatted {
+        WholeCard huge = whole;
+        huge.bytes = 1ULL << 45;
+        CheckCardFormat(huge, options);
+        return {};
+    };
+    Open();
+    dialog->OpenCardRun();
+    auto* run = dialog->findChild<ui::CardRunDialog*>();
+    ASSERT_NE(run, nullptr);
+    run->FormatFirst().setChecked(true);
+    run->StartStop().click();
+    drives = {Card(card.File(""), "REC", 2ULL << 30)};
+    run->LookForCards();
+    Until([run] {
+        return run->Rows().topLevelItemCount() == 1 &&
+               run->Rows().topLevelItem(0)->text(3).startsWith(QStringLiteral("ошибка"));
+    });
+    EXPECT_TRUE(run->Rows().topLevelItem(0)->text(3).contains(QStringLiteral("не отформатирована")))
+        << run->Rows().topLevelItem(0)->text(3).toStdString();
+    EXPECT_RUSSIAN(TextsOf(run));
 }
 
 // The window's menu entries, what the window says when no card is picked for them, and what
