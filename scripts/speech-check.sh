@@ -9,9 +9,9 @@
 # packages are installed with apt-get. Where the machine cannot run it (no binary, packages that
 # cannot be installed) it says why and exits 0, unless CI=true, where that is a failure.
 # What Orca said at each step goes to build/speech-transcript.txt and to the output, Orca's own
-# log to build/speech-orca.log, the window's output to build/speech-window.log; the last line
-# is "N passed, M failed, K skipped" (skipped: what the window does not do yet, listed in the
-# transcript), and a failure exits 1.
+# log to build/speech-orca.log, the window's output to build/speech-window.log, openbox's to
+# build/speech-openbox.log; the last line is "N passed, M failed, K skipped" (skipped: what the
+# window does not do yet, listed in the transcript), and a failure exits 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -118,8 +118,10 @@ EOF
 mkdir -p "$(dirname "$transcript")"
 rm -f "$transcript"
 set +e
-# Bounded: a hung bus, Orca or window must not hold up the test run.
-timeout -k 5 150 xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+# Bounded: a hung bus, Orca or window must not hold up the test run. -noreset: the X server would
+# reset when its only client leaves (the accessibility bus's launcher, once it has set its
+# property) and refuse whoever connects meanwhile, the window manager among them.
+timeout -k 5 150 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" dbus-run-session -- \
     /usr/bin/python3 "$root/scripts/speech_check.py" --app "$work/bin/OstraManager" \
     --folder "$root/demo" --work "$work" --transcript "$transcript" >"$work/walk.out" 2>&1 &
 runner_pid=$!
@@ -129,12 +131,15 @@ runner_pid=""
 set -e
 
 [ -f "$work/orca.log" ] && cp "$work/orca.log" "$root/build/speech-orca.log"
-# What the window itself printed (Qt's warnings among it), for a failure to be read afterwards.
+# What the window itself printed (Qt's warnings among it), and openbox's focus decisions, for a
+# failure to be read afterwards.
 [ -f "$work/app.out" ] && cp "$work/app.out" "$root/build/speech-window.log"
+[ -f "$work/openbox.out" ] && cp "$work/openbox.out" "$root/build/speech-openbox.log"
 [ -f "$transcript" ] && cat "$transcript"
 echo
 echo "transcript: build/speech-transcript.txt;" \
-    "Orca's log with the step marks: build/speech-orca.log; the window's: build/speech-window.log"
+    "Orca's log with the step marks: build/speech-orca.log;" \
+    "the window's: build/speech-window.log; openbox's: build/speech-openbox.log"
 if [ ! -f "$work/result" ]; then
     echo "the speech check stopped early (exit $status):"
     grep -v '^dbus-daemon\[' "$work/walk.out" | tail -20 || true

@@ -307,6 +307,28 @@ def x_focus():
     return found.stdout.strip() if found.returncode == 0 else ""
 
 
+def x_focus_report():
+    """Where the X input focus is, for a step that found it on the wrong window: the window and
+    its name (the root window or none when the window manager gave it to no window), and which
+    window the window manager holds active."""
+    focus = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True,
+                           timeout=10)
+    active = subprocess.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], capture_output=True,
+                            text=True, timeout=10)
+    root = subprocess.run(["xprop", "-root", "-f", "_NET_SUPPORTING_WM_CHECK", "32x", " $0",
+                           "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True,
+                          timeout=10)
+    return (f"focus window {(focus.stdout or focus.stderr).strip() or '?'}"
+            f" named {x_focus()!r}; {active.stdout.strip() or active.stderr.strip()};"
+            f" window manager: {root.stdout.strip() or root.stderr.strip() or 'none'}")
+
+
+def window_manager_runs():
+    found = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+                           text=True, timeout=10)
+    return "window id" in found.stdout
+
+
 def wait_for_x_focus(title, limit=15):
     """Waits until the window with the title holds the X input focus; returns its title then,
     else the title of the window that holds it at the end."""
@@ -371,14 +393,17 @@ class Walker:
             self.failures.append(f"{self.step}: {what}")
 
     def run(self, step):
+        """Runs one step; False when its keys could not be pressed: the X input focus is not on
+        its window, and the keys of the steps after it would go astray too."""
         self.step, self.gap = step.name, step.gap
         self.write(f"\n== {step.name}")
         if step.keys:
             window = step.window or MAIN_WINDOW
             now = wait_for_x_focus(window)
             if not re.search(window, now):
-                self.check(False, f"the X input focus must be on /{window}/ (it is on {now!r})")
-                return
+                self.check(False, f"the X input focus must be on /{window}/ (it is on {now!r};"
+                           f" {x_focus_report()})")
+                return False
         keys = step.keys or ("",)
         said, focus = [], ""
         if step.until:
@@ -402,6 +427,7 @@ class Walker:
         for pattern, times in step.most:
             n = len(re.findall(pattern, heard, FLAGS))
             self.check(n <= times, f"must hear {shown(pattern)} at most {times}x (heard {n}x)")
+        return True
 
 
 def main():
@@ -420,8 +446,17 @@ def main():
     result = os.path.join(args.work, "result")
     try:
         session.start("bus", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-        # Without a window manager focus does not come back to the window after a dialog.
-        session.start("openbox", ["openbox", "--sm-disable"])
+        # Without a window manager the X input focus goes to no window once a dialog closes,
+        # and every key after it is lost: the walk starts only once openbox runs. Its focus
+        # decisions are logged, for a step that finds the focus astray.
+        openbox = session.start("openbox", ["openbox", "--sm-disable", "--debug-focus"])
+        for _ in range(75):
+            if window_manager_runs() or openbox.poll() is not None:
+                break
+            time.sleep(0.2)
+        if not window_manager_runs():
+            with open(os.path.join(args.work, "openbox.out"), errors="replace") as f:
+                sys.exit(f"openbox does not run ({openbox.poll()}): {f.read()[-500:]}")
         socket = os.path.join(env["XDG_RUNTIME_DIR"], "speechd.sock")
         session.start("speechd", [
             "speech-dispatcher", "--run-single", "--timeout", "0",
@@ -449,10 +484,13 @@ def main():
             runner = Walker(log, launch, out)
             runner.write("What Orca said at each step of the keyboard walk through OstraManager.")
             for step in walk(hour):
-                runner.run(step)
+                pressed = runner.run(step)
                 ended = [f"{what} ended ({proc.returncode})"
                          for what, proc in (("the window", runner.app), ("Orca", orca))
                          if proc.poll() is not None]
+                if not pressed:
+                    ended.append("the step's window does not hold the X input focus, and keys"
+                                 " would go elsewhere")
                 if ended:
                     runner.check(False, "the walk goes on: " + ", ".join(ended))
                     break
