@@ -386,20 +386,26 @@ def x_focus():
     return found.stdout.strip() if found.returncode == 0 else ""
 
 
-def x_focus_report():
-    """Where the X input focus is, for a step that found it on the wrong window: the window and
-    its name (the root window or none when the window manager gave it to no window), and which
-    window the window manager holds active."""
-    focus = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True,
-                           timeout=10)
-    active = subprocess.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], capture_output=True,
-                            text=True, timeout=10)
-    root = subprocess.run(["xprop", "-root", "-f", "_NET_SUPPORTING_WM_CHECK", "32x", " $0",
-                           "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True,
-                          timeout=10)
-    return (f"focus window {(focus.stdout or focus.stderr).strip() or '?'}"
-            f" named {x_focus()!r}; {active.stdout.strip() or active.stderr.strip()};"
-            f" window manager: {root.stdout.strip() or root.stderr.strip() or 'none'}")
+def x_focus_report(wm):
+    """Where the X input focus is, for a step that found it on the wrong window: on a window, on
+    the root window, on none or on the window under the pointer (as X leaves it when no window
+    manager hands it on); which window the window manager last made active, and whether it
+    still runs."""
+    run = dict(capture_output=True, text=True, timeout=10)
+    focus = subprocess.run(["xdotool", "getwindowfocus"], **run)
+    if focus.stdout.strip().isdigit():
+        window = int(focus.stdout)
+        root = re.search(r"Window id: (0x[0-9a-f]+)",
+                         subprocess.run(["xwininfo", "-root"], **run).stdout)
+        where = ("the root window" if root and int(root.group(1), 16) == window
+                 else f"window {window:#x} named {x_focus()!r}")
+    else:
+        special = re.search(r"focused window of (\d+)", focus.stderr)
+        where = {"0": "no window", "1": "the window under the pointer (PointerRoot)"}.get(
+            special.group(1) if special else "", "? " + " ".join(focus.stderr.split()[:12]))
+    active = subprocess.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], **run).stdout.strip()
+    state = "runs" if wm.poll() is None else f"has ended ({wm.returncode})"
+    return f"the focus is on {where}; {active or 'no _NET_ACTIVE_WINDOW'}; openbox {state}"
 
 
 def espeak_voices(path):
@@ -429,8 +435,8 @@ def wait_for_x_focus(title, limit=15):
 
 
 class Walker:
-    def __init__(self, log, launch, out):
-        self.log, self.launch, self.out = log, launch, out
+    def __init__(self, log, launch, out, wm):
+        self.log, self.launch, self.out, self.wm = log, launch, out, wm
         self.app = None
         self.passed = self.failed = self.gaps = 0
         self.count = 0
@@ -490,7 +496,7 @@ class Walker:
             now = wait_for_x_focus(window)
             if not re.search(window, now):
                 self.check(False, f"the X input focus must be on /{window}/ (it is on {now!r};"
-                           f" {x_focus_report()})")
+                           f" {x_focus_report(self.wm)})")
                 return False
         keys = step.keys or ("",)
         said, focus = [], ""
@@ -577,7 +583,7 @@ def main():
 
         hour = time.localtime().tm_hour
         with open(args.transcript, "w", encoding="utf-8") as out:
-            runner = Walker(log, launch, out)
+            runner = Walker(log, launch, out, openbox)
             if args.language == "en":
                 runner.write("What Orca said at each step of the keyboard walk through"
                              " OstraManager.")
