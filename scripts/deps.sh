@@ -50,7 +50,7 @@ OSTRA_ACCESSIBILITY_PACKAGES=(
 )
 OSTRA_SPEECH_PACKAGES=(
     "${OSTRA_ACCESSIBILITY_PACKAGES[@]}" orca speech-dispatcher speech-dispatcher-espeak-ng
-    espeak-ng openbox xdotool alsa-utils x11-xkb-utils
+    espeak-ng openbox xdotool alsa-utils x11-xkb-utils x11-utils locales
 )
 
 # What the real disk stack needs: udev, polkit, udisks, and the file systems the cards carry.

@@ -8,11 +8,12 @@ and speech-dispatcher settings it prepared in --work. Writes "passed failed" to 
 import argparse
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
 import time
-from dataclasses import dataclass
+from dataclasses import dataclass, replace
 
 # Every pattern is matched against the step's utterances joined by newlines: ".*" may span
 # utterances, "^" and "$" hold one utterance.
@@ -52,7 +53,8 @@ CHECKED = r"(?<!not )checked"
 def shown(pattern):
     names = {LOOSE_LABELS: "the window's loose labels",
              BARE_SECTION: "a bare section of a date or time", NO_CARD: "the no-card message",
-             NONE_YET: "the run's count of no card", CARD_ROW: "a card's row"}
+             NONE_YET: "the run's count of no card", CARD_ROW: "a card's row",
+             OUR_ENGLISH: "the window's English", RU_NONE_YET: "the run's count of no card"}
     return names.get(pattern, f"/{pattern}/")
 
 
@@ -188,6 +190,83 @@ def walk(hour):
     ]
 
 
+# The Russian walk's start-up folder: the demo's, with a config.ini in Russian. The program reads
+# config.ini as the recorder's own tools write it: code page 1251, CRLF line ends.
+RUSSIAN_CONFIG = """; Настройки демонстрации OstraManager на русском.
+[Total]
+AppName=OstraManager v1.3.2 (демо)
+ButtonSave=Сохранить профили
+ButtonLoad=Загрузить профили
+ButtonInit=Записать карту
+ButtonReset=Сбросить профили
+CHKFirmware=Записать и прошивку
+TimeStamp=Время, поправка, дата:
+MenuItemAbout=О программе OstraManager
+
+[Profiles]
+Prof1=Цвет
+Prof2=Ч/б
+Prof3=Полуцвет
+Prof4=Полу ч/б
+Prof5=Интервал, цвет
+Prof6=Интервал, ч/б
+Prof7=12 кадров
+Prof8=12 кадров, ч/б
+
+[Messages]
+ErrInitNoCard=Карта не найдена. Вставьте карту и снова откройте список дисков.
+Warning1=Карта должна быть только что отформатирована.
+Warning4=Карта готова.
+"""
+# Our own English texts, none of which may be heard once the window speaks Russian (Orca's own
+# words are its translation's business). The run's log file is named cards-DATE.csv in any
+# language.
+OUR_ENGLISH = (r"\b(written|failed|Cards(?!-)|Start|Stop|Log file|Write every card|Write card"
+               r"|Load profiles|Yes|Close)\b")
+RU_CARD_RUN = r"^Запись каждой вставленной карты$"
+RU_NONE_YET = r"\bЗаписано: 0, с ошибкой: 0\b"
+
+
+def russian_folder(demo, work):
+    folder = os.path.join(work, "демо")
+    shutil.copytree(demo, folder)
+    with open(os.path.join(folder, "config.ini"), "wb") as f:
+        f.write(RUSSIAN_CONFIG.replace("\n", "\r\n").encode("cp1251"))
+    return folder
+
+
+def walk_ru():
+    """The same window in Russian, shorter: a button, the window's menu, the many-card run."""
+    tab = ("Tab",)
+    steps = [
+        Step("the window appears", hear=(r"OstraManager v1\.3\.2 \(демо\)",
+                                          r"Загрузить профили.*кнопка")),
+        Step("Tab to the write button", tab, r"^push button \| Записать карту",
+             hear=(r"Записать карту.*кнопка",)),
+        Step("Shift+F10 opens the window's menu", ("shift+F10",)),
+        Step("Down to the run of many cards", ("Down",), r"^menu item \| Записывать каждую",
+             hear=(r"Записывать каждую вставленную карту",)),
+        Step("open the run's dialog", ("Return",),
+             hear=(r"Запись каждой вставленной карты.*диалог",
+                   r"Вставляйте карты после начала записи\.")),
+        Step("Tab to Пуск", tab, r"^push button \| Пуск", window=RU_CARD_RUN),
+        Step("press Пуск", ("space",),
+             hear=(r"только что отформатирована", r"\bДа\b.*кнопка"), window=RU_CARD_RUN),
+        Step("answer Да: the run waits for cards", ("Return",),
+             hear=(RU_NONE_YET, r"\bКарты\b"), window=MESSAGE_BOX),
+        Step("Tab to Стоп", tab, r"^push button \| Стоп", window=RU_CARD_RUN),
+        Step("press Стоп: the run ends", ("space",),
+             hear=(RU_NONE_YET + r"\. Журнал: .*\bcards-",), most=((RU_NONE_YET, 1),),
+             window=RU_CARD_RUN),
+        Step("close the message", ("Return",),
+             hear=(r"Запись каждой вставленной карты.*диалог", r"Закрыть.*кнопка"),
+             window=MESSAGE_BOX),
+        Step("close the run's dialog", ("Escape",), hear=(r"Записать карту.*кнопка",),
+             window=RU_CARD_RUN),
+    ]
+    return [replace(step, silent=step.silent + (OUR_ENGLISH,)) for step in steps]
+
+
 class Session:
     """The processes of one run, each in a process group of its own, listed in WORK/pids so
     that the runner can end them if this script is stopped before it can."""
@@ -307,6 +386,43 @@ def x_focus():
     return found.stdout.strip() if found.returncode == 0 else ""
 
 
+def x_focus_report(wm):
+    """Where the X input focus is, for a step that found it on the wrong window: on a window, on
+    the root window, on none or on the window under the pointer (as X leaves it when no window
+    manager hands it on); which window the window manager last made active, and whether it
+    still runs."""
+    run = dict(capture_output=True, text=True, timeout=10)
+    focus = subprocess.run(["xdotool", "getwindowfocus"], **run)
+    if focus.stdout.strip().isdigit():
+        window = int(focus.stdout)
+        root = re.search(r"Window id: (0x[0-9a-f]+)",
+                         subprocess.run(["xwininfo", "-root"], **run).stdout)
+        where = ("the root window" if root and int(root.group(1), 16) == window
+                 else f"window {window:#x} named {x_focus()!r}")
+    else:
+        special = re.search(r"focused window of (\d+)", focus.stderr)
+        where = {"0": "no window", "1": "the window under the pointer (PointerRoot)"}.get(
+            special.group(1) if special else "", "? " + " ".join(focus.stderr.split()[:12]))
+    active = subprocess.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], **run).stdout.strip()
+    state = "runs" if wm.poll() is None else f"has ended ({wm.returncode})"
+    return f"the focus is on {where}; {active or 'no _NET_ACTIVE_WINDOW'}; openbox {state}"
+
+
+def espeak_voices(path):
+    """The voices espeak-ng was set to, in order, from its speech-dispatcher module's log."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return re.findall(r'Successfully set voice to "([^"]*)"', f.read())
+    except OSError:
+        return []
+
+
+def window_manager_runs():
+    found = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+                           text=True, timeout=10)
+    return "window id" in found.stdout
+
+
 def wait_for_x_focus(title, limit=15):
     """Waits until the window with the title holds the X input focus; returns its title then,
     else the title of the window that holds it at the end."""
@@ -319,8 +435,8 @@ def wait_for_x_focus(title, limit=15):
 
 
 class Walker:
-    def __init__(self, log, launch, out):
-        self.log, self.launch, self.out = log, launch, out
+    def __init__(self, log, launch, out, wm):
+        self.log, self.launch, self.out, self.wm = log, launch, out, wm
         self.app = None
         self.passed = self.failed = self.gaps = 0
         self.count = 0
@@ -371,14 +487,17 @@ class Walker:
             self.failures.append(f"{self.step}: {what}")
 
     def run(self, step):
+        """Runs one step; False when its keys could not be pressed: the X input focus is not on
+        its window, and the keys of the steps after it would go astray too."""
         self.step, self.gap = step.name, step.gap
         self.write(f"\n== {step.name}")
         if step.keys:
             window = step.window or MAIN_WINDOW
             now = wait_for_x_focus(window)
             if not re.search(window, now):
-                self.check(False, f"the X input focus must be on /{window}/ (it is on {now!r})")
-                return
+                self.check(False, f"the X input focus must be on /{window}/ (it is on {now!r};"
+                           f" {x_focus_report(self.wm)})")
+                return False
         keys = step.keys or ("",)
         said, focus = [], ""
         if step.until:
@@ -402,6 +521,7 @@ class Walker:
         for pattern, times in step.most:
             n = len(re.findall(pattern, heard, FLAGS))
             self.check(n <= times, f"must hear {shown(pattern)} at most {times}x (heard {n}x)")
+        return True
 
 
 def main():
@@ -410,6 +530,9 @@ def main():
     parser.add_argument("--folder", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--transcript", required=True)
+    # ru: the shorter walk in Russian, on a copy of the folder with a Russian config.ini; the
+    # runner starts it with a Russian locale, and Orca speaks in that locale's language.
+    parser.add_argument("--language", choices=("en", "ru"), default="en")
     args = parser.parse_args()
     # The runner's timeout ends this with SIGTERM: the processes are still ended below.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped by the time limit"))
@@ -420,12 +543,24 @@ def main():
     result = os.path.join(args.work, "result")
     try:
         session.start("bus", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-        # Without a window manager focus does not come back to the window after a dialog.
-        session.start("openbox", ["openbox", "--sm-disable"])
+        # Without a window manager the X input focus goes to no window once a dialog closes,
+        # and every key after it is lost: the walk starts only once openbox runs. Its focus
+        # decisions are logged, for a step that finds the focus astray.
+        openbox = session.start("openbox", ["openbox", "--sm-disable", "--debug-focus"])
+        for _ in range(75):
+            if window_manager_runs() or openbox.poll() is not None:
+                break
+            time.sleep(0.2)
+        if not window_manager_runs():
+            with open(os.path.join(args.work, "openbox.out"), errors="replace") as f:
+                sys.exit(f"openbox does not run ({openbox.poll()}): {f.read()[-500:]}")
         socket = os.path.join(env["XDG_RUNTIME_DIR"], "speechd.sock")
+        speechd_log = os.path.join(args.work, "speechd-log")
+        os.makedirs(speechd_log, exist_ok=True)
         session.start("speechd", [
             "speech-dispatcher", "--run-single", "--timeout", "0",
             "--config-dir", os.path.join(env["XDG_CONFIG_HOME"], "speech-dispatcher"),
+            "--log-dir", speechd_log,
             "--communication-method", "unix_socket", "--socket-path", socket])
         # Orca's speech client connects here rather than spawning a server of its own.
         env["SPEECHD_ADDRESS"] = "unix_socket:" + socket
@@ -439,23 +574,43 @@ def main():
             sys.exit("Orca did not start within 30 s; see its log " + log.path)
         log.settle()
 
+        folder = args.folder if args.language == "en" else russian_folder(args.folder, args.work)
+
         def launch():
-            return session.start("app", [args.app, args.folder],
+            return session.start("app", [args.app, folder],
                                  env=dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                                           QT_ACCESSIBILITY="1"))
 
         hour = time.localtime().tm_hour
         with open(args.transcript, "w", encoding="utf-8") as out:
-            runner = Walker(log, launch, out)
-            runner.write("What Orca said at each step of the keyboard walk through OstraManager.")
-            for step in walk(hour):
-                runner.run(step)
+            runner = Walker(log, launch, out, openbox)
+            if args.language == "en":
+                runner.write("What Orca said at each step of the keyboard walk through"
+                             " OstraManager.")
+                steps = walk(hour)
+            else:
+                runner.write("What Orca said at each step of the walk through OstraManager in"
+                             " Russian (LANG=ru_RU.UTF-8, config.ini in Russian).")
+                steps = walk_ru()
+            for step in steps:
+                pressed = runner.run(step)
                 ended = [f"{what} ended ({proc.returncode})"
                          for what, proc in (("the window", runner.app), ("Orca", orca))
                          if proc.poll() is not None]
+                if not pressed:
+                    ended.append("the step's window does not hold the X input focus, and keys"
+                                 " would go elsewhere")
                 if ended:
                     runner.check(False, "the walk goes on: " + ", ".join(ended))
                     break
+            if args.language == "ru":
+                runner.step, runner.gap = "the voice", ""
+                runner.write("\n== the voice")
+                voices = espeak_voices(os.path.join(speechd_log, "espeak-ng.log"))
+                runner.write("     espeak-ng's voices: "
+                             + (", ".join(dict.fromkeys(voices)) or "(none)"))
+                runner.check(bool(voices) and all(v.startswith("ru") for v in voices),
+                             "espeak-ng speaks with a Russian voice, and with no other")
             if runner.failures:
                 runner.write("\n== what a blind user misses, step by step")
                 for line in runner.failures:
