@@ -14,7 +14,9 @@ fi
 root=$(pwd)
 cd demo
 # Bounded: a hung accessibility bus must not hold up the test run.
-timeout 120 xvfb-run -a dbus-run-session -- bash -c "
+# -noreset: the bus launcher is the display's first client and leaves at once; a server that
+# reset then would refuse the window while resetting.
+timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" dbus-run-session -- bash -c "
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
     /usr/libexec/at-spi-bus-launcher --launch-immediately &
     # Waited for, not slept on: the window registers with the bus once it is there.

@@ -281,8 +281,9 @@ window_part() {
 
     # The helper runs here, outside the namespace: it mounts the second card while the window is
     # open and unmounts the first at the end, as a user putting cards in and out.
+    # -noreset: the bus launcher comes and goes first; a resetting server refuses the window.
     # shellcheck disable=SC2016 # expanded by the inner shell
-    timeout 180 xvfb-run -a dbus-run-session -- bash -c '
+    timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" dbus-run-session -- bash -c '
         export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
         /usr/libexec/at-spi-bus-launcher --launch-immediately &
         sleep 1
