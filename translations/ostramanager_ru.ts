@@ -286,6 +286,10 @@
         <source>the file is larger than a profile set can be (%1 MiB)</source>
         <translation>файл больше, чем может быть набор профилей (%1 МиБ)</translation>
     </message>
+    <message>
+        <source>it is %1, one of the files the image is made from</source>
+        <translation>это %1, один из файлов, из которых составляется образ</translation>
+    </message>
 </context>
 <context>
     <name>main</name>

@@ -31,6 +31,10 @@ std::string MessagesText(const std::vector<UserMessage>& messages) {
             said += ' ';
         }
         text += (text.empty() ? "" : " ") + said + message.path;
+        if (!message.reason.Empty()) {
+            text += '\n';
+            text += message.reason.English();
+        }
     }
     return text;
 }

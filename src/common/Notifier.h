@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/Phrase.h"
+
 namespace ostra {
 
 // Everything the core tells the user goes through here; the core never shows anything itself.
@@ -16,6 +18,12 @@ class Notifier {
     // recorder's 8-bit code page, while a path (and anything after it) is always UTF-8.
     virtual void ShowWithPath(const std::string& text, const std::string& path) {
         Show(text + path);
+    }
+    // The same with the reason on a line of its own after the path: the program's words, which
+    // the window says in the user's language.
+    virtual void ShowWithPathAndReason(const std::string& text, const std::string& path,
+                                       const Phrase& reason) {
+        ShowWithPath(text, path + "\n" + reason.English());
     }
     // The one question: Yes/No with the warning icon. True for Yes.
     virtual bool AskYesNo(const std::string& text) = 0;

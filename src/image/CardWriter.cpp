@@ -254,9 +254,9 @@ bool Write(WriteJob& job) {
     // Writing over one of its own sources would copy the image into itself.
     for (const char* source : kImageSourceFiles) {
         if (job.files.SameFile(path, job.request.startupDir + source)) {
-            job.messages.ShowWithPath(
-                texts.Warning2,
-                path + "\nit is " + source + ", one of the files the image is made from");
+            job.messages.ShowWithPathAndReason(
+                texts.Warning2, path,
+                Say("image", "it is %1, one of the files the image is made from").With(source));
             return false;
         }
     }
@@ -267,7 +267,7 @@ bool Write(WriteJob& job) {
     try {
         file = ForCard ? job.files.CreateInPlace(path) : job.files.CreateReplacement(path);
     } catch (const FileBusy& busy) {
-        job.messages.ShowWithPath(texts.Warning2, path + "\n" + busy.Reason());
+        job.messages.ShowWithPathAndReason(texts.Warning2, path, busy.ReasonSaid());
         return false;
     }
     if (!file) {

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "platform/DisplayText.h"
+#include "platform/QtTranslations.h"
 
 namespace ostra {
 
@@ -76,6 +77,12 @@ void QtUserDialogs::Show(const std::string& text) {
 
 void QtUserDialogs::ShowWithPath(const std::string& text, const std::string& path) {
     RunBox(parent_, QMessageBox::NoIcon, ToDisplayWithPath(text, path), QMessageBox::Ok);
+}
+
+void QtUserDialogs::ShowWithPathAndReason(const std::string& text, const std::string& path,
+                                          const Phrase& reason) {
+    RunBox(parent_, QMessageBox::NoIcon,
+           ToDisplayWithPath(text, path) + QLatin1Char('\n') + Translated(reason), QMessageBox::Ok);
 }
 
 bool QtUserDialogs::AskYesNo(const std::string& text) {

@@ -25,6 +25,8 @@ class QtUserDialogs : public UserDialogs {
     explicit QtUserDialogs(QWidget* parent) : parent_(parent) {}
     void Show(const std::string& text) override;
     void ShowWithPath(const std::string& text, const std::string& path) override;
+    void ShowWithPathAndReason(const std::string& text, const std::string& path,
+                               const Phrase& reason) override;
     bool AskYesNo(const std::string& text) override;
     std::optional<std::string> AskSavePath(const std::string& initialName) override;
     std::optional<std::string> AskOpenPath(const std::string& initialName) override;

@@ -528,8 +528,8 @@ void MainDialog::SaveProfileSet(const std::string& path) {
             }
             services_.dialogs->ShowWithPath(settings_.Messages.Warning2, path);
         } catch (const FileBusy& busy) {
-            services_.dialogs->ShowWithPath(settings_.Messages.Warning2,
-                                            path + "\n" + busy.Reason());
+            services_.dialogs->ShowWithPathAndReason(settings_.Messages.Warning2, path,
+                                                     busy.ReasonSaid());
         }
         return false;
     });

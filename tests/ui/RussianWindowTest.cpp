@@ -224,6 +224,17 @@ TEST_F(RussianWindowTest, TheMenuAndItsMessagesSpeakRussian) {
     }
 }
 
+// A file the window will not write says why in Russian, after the recorder's own text.
+TEST_F(RussianWindowTest, WhyAFileIsNotWrittenIsRussian) {
+    Open();
+    dialogs.savePath = startup.File("SecFlow.bin");
+    Click(Main(), main_dialog::kSaveProfiles);
+    ASSERT_EQ(dialogs.shown.size(), 1U);
+    EXPECT_EQ(dialogs.shown[0], "Can not create file" + startup.File("SecFlow.bin") +
+                                    "\nэто SecFlow.bin, один из файлов, из которых составляется "
+                                    "образ");
+}
+
 // The format and check dialogs as they open, with the card's size in Russian units, and a
 // refused label's message.
 TEST_F(RussianWindowTest, TheFormatAndCheckDialogsSpeakRussian) {

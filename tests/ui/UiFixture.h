@@ -22,6 +22,7 @@
 #include "dialogs/MainDialogIds.h"
 #include "dialogs/ProfilePageIds.h"
 #include "platform/DisplayText.h"
+#include "platform/QtTranslations.h"
 #include "platform/UserDialogs.h"
 #include "profile/BuiltInProfiles.h"
 #include "profile/ProfileConversion.h"
@@ -50,6 +51,11 @@ class ScriptedDialogs : public UserDialogs {
     void ShowWithPath(const std::string& text, const std::string& path) override {
         displayed.push_back(ToDisplayWithPath(text, path));
         Show(text + path);
+    }
+    // The reason as the message box says it: in the user's language.
+    void ShowWithPathAndReason(const std::string& text, const std::string& path,
+                               const Phrase& reason) override {
+        ShowWithPath(text, path + "\n" + InUserLanguage(reason));
     }
     bool AskYesNo(const std::string& text) override {
         asked.push_back(text);
