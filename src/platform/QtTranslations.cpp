@@ -5,6 +5,7 @@
 #include <QTranslator>
 
 #include "common/SaidError.h"
+#include "config/TextEncoding.h"
 #include "platform/DisplayText.h"
 
 namespace ostra {
@@ -53,7 +54,9 @@ std::string InUserLanguage(const Phrase& phrase) {
     std::vector<std::string> pieces;
     pieces.reserve(phrase.Pieces().size());
     for (const Phrase::Piece& piece : phrase.Pieces()) {
-        pieces.push_back(piece.phrase ? InUserLanguage(*piece.phrase) : piece.data);
+        // Data by the display rule (UTF-8, else the recorder's code page), so that the whole
+        // stays UTF-8 around a translated pattern.
+        pieces.push_back(piece.phrase ? InUserLanguage(*piece.phrase) : TextAsUtf8(piece.data));
     }
     const std::string pattern =
         phrase.IsTranslated()

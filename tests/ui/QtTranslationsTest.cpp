@@ -80,6 +80,10 @@ TEST(SystemLanguage, PhrasesOfTheCoreAreSaidInTheUsersLanguage) {
                                                "системы, прежде чем вынуть её."));
     EXPECT_EQ(Translated(Phrase::Verbatim("Set the clock to now")),
               QStringLiteral("Set the clock to now"));
+    // A label in the recorder's code page among translated words: all of it readable.
+    EXPECT_EQ(
+        Translated(Say("card", "not written: %1").With(Phrase::Verbatim("\xCA\xC0\xD0\xD2\xC0"))),
+        QStringLiteral("не записана: КАРТА"));
     QCoreApplication::removeTranslator(russian);
     delete russian;
 }
