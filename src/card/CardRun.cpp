@@ -48,19 +48,11 @@ void Ejected(const std::optional<EjectOutcome>& outcome, CardRecord& record) {
 
 // Joins what a card's steps had to say, in their order.
 void AddSaid(Phrase& messages, Phrase more) {
-    if (more.Empty() || more.English().empty()) {
+    if (more.English().empty()) {
         return;
     }
     messages = messages.Empty() ? std::move(more)
                                 : Phrase::Untranslated("%1; %2").With(messages, std::move(more));
-}
-
-// What a failure says, as a phrase where it was kept as one.
-Phrase FailureSaid(const std::exception& failure) {
-    if (const auto* said = dynamic_cast<const SaidError*>(&failure)) {
-        return said->Said();
-    }
-    return Phrase::Verbatim(failure.what());
 }
 
 // Where the system mounted the card again, as the list's roots are (ending in the separator).

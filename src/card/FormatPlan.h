@@ -21,7 +21,6 @@ const char* FileSystemName(FileSystemKind kind);
 class FormatRefused : public SaidError {
   public:
     using SaidError::SaidError;
-    explicit FormatRefused(const std::string& why) : SaidError(Phrase::Verbatim(why)) {}
 };
 
 // The drive geometry that the partition table's cylinder-head-sector fields and a FAT boot

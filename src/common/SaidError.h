@@ -1,6 +1,8 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "common/Phrase.h"
@@ -12,10 +14,20 @@ namespace ostra {
 class SaidError : public std::runtime_error {
   public:
     explicit SaidError(Phrase said) : std::runtime_error(said.English()), said_(std::move(said)) {}
+    // Text that no translation changes (the system's own words).
+    explicit SaidError(const std::string& text) : SaidError(Phrase::Verbatim(text)) {}
     const Phrase& Said() const { return said_; }
 
   private:
     Phrase said_;
 };
+
+// What any failure says: its phrase where it kept one, else its text as it is.
+inline Phrase FailureSaid(const std::exception& failure) {
+    if (const auto* said = dynamic_cast<const SaidError*>(&failure)) {
+        return said->Said();
+    }
+    return Phrase::Verbatim(failure.what());
+}
 
 }  // namespace ostra

@@ -6,7 +6,6 @@
 
 #include "common/SaidError.h"
 #include "config/TextEncoding.h"
-#include "platform/DisplayText.h"
 
 namespace ostra {
 
@@ -84,10 +83,7 @@ QString NoteLines(const std::vector<Phrase>& notes) {
 }
 
 QString FailureText(const std::exception& failure) {
-    if (const auto* said = dynamic_cast<const SaidError*>(&failure)) {
-        return Translated(said->Said());
-    }
-    return ToDisplay(failure.what());
+    return Translated(FailureSaid(failure));
 }
 
 }  // namespace ostra

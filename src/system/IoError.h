@@ -17,15 +17,13 @@ class IoError : public SaidError {
     IoError(const std::string& path, const Phrase& reason)
         : SaidError(Phrase::Untranslated("%1: %2").With(path, reason)),
           path_(path),
-          reason_(reason.English()),
           reasonSaid_(reason) {}
     const std::string& Path() const { return path_; }
-    const std::string& Reason() const { return reason_; }
+    std::string Reason() const { return reasonSaid_.English(); }
     const Phrase& ReasonSaid() const { return reasonSaid_; }
 
   private:
     std::string path_;
-    std::string reason_;
     Phrase reasonSaid_;
 };
 

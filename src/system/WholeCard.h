@@ -57,7 +57,6 @@ struct WholeCard {
 class CardRefused : public SaidError {
   public:
     using SaidError::SaidError;
-    explicit CardRefused(const std::string& why) : SaidError(Phrase::Verbatim(why)) {}
 };
 
 // The card behind what the user named: the folder (or drive root) a card is mounted at, or its

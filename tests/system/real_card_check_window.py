@@ -26,8 +26,8 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "scripts"))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from atspi_tree import find_app, press, wait_for  # noqa: E402
 from real_card_window import Window, words  # noqa: E402
-from window_steps import (card_chosen, card_listed, child, expect, menu_choose,  # noqa: E402
-                          nodes, tops)
+from window_steps import (card_chosen, card_listed, child, close_dialog, expect,  # noqa: E402
+                          menu_choose, nodes, tops)
 
 TITLE = "Check card"
 MENU_ENTRY = "Check card\u2026"
@@ -126,13 +126,7 @@ def check_card(args):
 
 def close(_args):
     app = find_app("OstraManager")
-    dialog = check_dialog(app)
-    button = dialog and child(dialog, "push button", "Close")
-    if not expect(button is not None and button.getState().contains(pyatspi.STATE_ENABLED),
-                  "after the check the dialog can be closed"):
-        sys.exit("no Close")
-    press(button)
-    expect(wait_for(10, lambda: check_dialog(app) is None), "Close closes the dialog")
+    close_dialog(check_dialog(app), lambda: check_dialog(app) is None, "the check")
 
 
 def listed(args):

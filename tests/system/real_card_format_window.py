@@ -24,8 +24,8 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "scripts"))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from atspi_tree import find_app, press, wait_for  # noqa: E402
 from real_card_window import Window, showing, words  # noqa: E402
-from window_steps import (card_chosen, card_listed, child, expect, key, menu_choose,  # noqa: E402
-                          message_boxes, nodes, tops)
+from window_steps import (card_chosen, card_listed, child, close_dialog, expect,  # noqa: E402
+                          key, menu_choose, message_boxes, nodes, tops)
 
 TITLE = "Format card"
 MENU_ENTRY = "Format card\u2026"
@@ -131,12 +131,7 @@ def format_card(args):
     press(ok)
     if not wait_for(10, lambda: not showing(box)):
         sys.exit("the message does not close")
-    close = child(dialog, "push button", "Close")
-    if not expect(close is not None and close.getState().contains(pyatspi.STATE_ENABLED),
-                  "after the format the dialog can be closed"):
-        sys.exit("no Close")
-    press(close)
-    expect(wait_for(10, lambda: format_dialog(app) is None), "Close closes the dialog")
+    close_dialog(dialog, lambda: format_dialog(app) is None, "the format")
 
 
 def listed(args):

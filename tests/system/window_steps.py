@@ -11,7 +11,7 @@ from gi.repository import GLib
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "scripts"))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from atspi_tree import wait_for, walk  # noqa: E402
+from atspi_tree import press, wait_for, walk  # noqa: E402
 from real_card_window import KEY_DOWN, showing  # noqa: E402
 
 KEY_RETURN = 0xFF0D
@@ -146,6 +146,16 @@ def menu_choose(app, entry_name):
         sys.exit(f"no menu entry {entry_name!r}")
     pyatspi.Registry.generateKeyboardEvent(KEY_RETURN, None, pyatspi.KEY_SYM)
     return focus
+
+
+def close_dialog(dialog, is_gone, after):
+    """Close, enabled once the work is over (after it), closes the dialog."""
+    button = dialog and child(dialog, "push button", "Close")
+    if not expect(button is not None and button.getState().contains(pyatspi.STATE_ENABLED),
+                  f"after {after} the dialog can be closed"):
+        sys.exit("no Close")
+    press(button)
+    expect(wait_for(10, is_gone), "Close closes the dialog")
 
 
 def card_listed(window, label, root):
