@@ -322,7 +322,9 @@ class Prober {
             try {
                 device_.Write(it->first, it->second);
             } catch (const IoError&) {
-                if (it->first < report.usableBytes) {
+                // Past what a counterfeit card stores there was nothing to put back; anywhere
+                // else (a card pulled out, a damaged one) the card lost what it held.
+                if (report.verdict != ProbeVerdict::Counterfeit || it->first < report.usableBytes) {
                     report.notRestored.push_back(it->first);
                 }
             }

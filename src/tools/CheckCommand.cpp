@@ -58,8 +58,10 @@ Json VerdictJson(const std::string& card, ProbeVerdict verdict, CardFailure fail
     return j;
 }
 
-int Report(const std::string& device, const ProbeReport& report, double seconds, bool json,
-           std::ostream& out) {
+}  // namespace
+
+int ReportProbe(const std::string& device, const ProbeReport& report, double seconds, bool json,
+                std::ostream& out) {
     if (json) {
         Json j = VerdictJson(device, report.verdict, report.failure, report.announcedBytes,
                              report.usableBytes, report.firstBadOffset);
@@ -76,8 +78,6 @@ int Report(const std::string& device, const ProbeReport& report, double seconds,
     }
     return report.verdict == ProbeVerdict::Genuine ? kExitOk : kExitFailed;
 }
-
-}  // namespace
 
 CheckArguments ParseCheckArguments(const std::vector<std::string>& args) {
     CheckArguments a;
@@ -119,8 +119,10 @@ std::string TimeLeft(const std::optional<double>& seconds) {
     return seconds ? ", " + TimeLeftText(*seconds).English() : "";
 }
 
-int ReportFull(const std::string& root, const FullCheckReport& report, double seconds, bool json,
-               std::ostream& out, std::ostream& err) {
+}  // namespace
+
+int ReportFullCheck(const std::string& root, const FullCheckReport& report, double seconds,
+                    bool json, std::ostream& out, std::ostream& err) {
     if (json) {
         // What the file system offered stands for what the card claims.
         Json j = VerdictJson(root, report.verdict, report.failure, report.freeBytes,
@@ -148,6 +150,8 @@ int ReportFull(const std::string& root, const FullCheckReport& report, double se
     return report.verdict == ProbeVerdict::Genuine && report.filledBytes != 0 ? kExitOk
                                                                               : kExitFailed;
 }
+
+namespace {
 
 // The root of the card the drive list offers at folder; empty when it offers none there.
 std::string CardRootAt(const std::string& folder) {
@@ -187,7 +191,7 @@ int RunFull(const CheckArguments& a, std::ostream& out, std::ostream& err,
     };
     hooks.stop = [] { return StopSignal() != 0; };
     const FullCheckReport report = FullCheckFolder(SystemFiles(), root, options, hooks);
-    return ReportFull(root, report, seconds(), a.json, out, err);
+    return ReportFullCheck(root, report, seconds(), a.json, out, err);
 }
 
 }  // namespace
@@ -210,13 +214,13 @@ int CheckCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
             const ProbeReport report = RunProbe(err, image->Name(), [&](const ProbeProgress& p) {
                 return ProbeCard(*image, options, p);
             });
-            return Report(a.card, report, seconds(), a.json, out);
+            return ReportProbe(a.card, report, seconds(), a.json, out);
         }
         const WholeCard card = FindWholeCard(a.card, CardTask::Check);
         const WholeCardProbed done = RunProbe(err, card.device, [&](const ProbeProgress& p) {
             return ProbeWholeCard(card, options, p);
         });
-        const int status = Report(card.device, done.report, seconds(), a.json, out);
+        const int status = ReportProbe(card.device, done.report, seconds(), a.json, out);
         if (!done.returned.mountPoint.empty() && !a.json) {
             out << "mounted at " << done.returned.mountPoint << "\n";
         }

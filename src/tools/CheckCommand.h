@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "card/CardProbe.h"
+#include "card/FullCheck.h"
 #include "tools/Command.h"
 
 namespace ostra::cli {
@@ -16,6 +18,13 @@ struct CheckArguments {
 
 // The arguments after "check"; UsageError when they say no one thing.
 CheckArguments ParseCheckArguments(const std::vector<std::string>& args);
+
+// What a check found, said on out (JSON or text) with the time it took; the exit status: kExitOk
+// only for a card that stores all it claims (for the full check, one it could fill at all).
+int ReportProbe(const std::string& card, const ProbeReport& report, double seconds, bool json,
+                std::ostream& out);
+int ReportFullCheck(const std::string& root, const FullCheckReport& report, double seconds,
+                    bool json, std::ostream& out, std::ostream& err);
 
 // ostra-card check: is the card what it claims? The quick probe over the whole card, which
 // leaves every byte as it was, or the full check of its free space, which leaves no file.

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <vector>
 
 #include "card/CardProbe.h"
 #include "card/OffsetPattern.h"
+#include "card/WholeCardCheck.h"
 #include "support/ByteSizes.h"
 #include "support/CounterfeitDevice.h"
 #include "support/SparseDevice.h"
@@ -54,6 +56,8 @@ struct FakeCase {
     Past past;
     std::size_t cacheSectors;
     CardFailure failure;
+    // Past the real size, the card gives back the tags of an earlier check of this run number.
+    std::optional<std::uint64_t> earlierRun = std::nullopt;
 };
 
 std::ostream& operator<<(std::ostream& out, const FakeCase& c) {
@@ -68,6 +72,7 @@ TEST_P(CounterfeitCards, AreFoundWithTheirRealSizeAndKeepTheirBytes) {
     const FakeCase& c = GetParam();
     CounterfeitDevice card(c.announced, c.real, c.past);
     card.cacheSectors = c.cacheSectors;
+    card.earlierRun = c.earlierRun;
     FillAsUsed(card, c.real);
     const std::string before = card.Store().Digest();
 
@@ -99,7 +104,17 @@ INSTANTIATE_TEST_SUITE_P(
         FakeCase{"FailsPastItsEnd", 32 * kGiB, 3 * kGiB + 4096, Past::Fails, 0,
                  CardFailure::IoError},
         FakeCase{"SmallCardInSmallUnits", 16 * kMiB, 5 * kMiB + 1024, Past::Lost, 0,
-                 CardFailure::Lost}),
+                 CardFailure::Lost},
+        // All but its last sectors: the recorder's last recording would go.
+        FakeCase{"LosesOnlyItsLast4KiB", 32 * kGiB, 32 * kGiB - 4 * kKiB, Past::Lost, 0,
+                 CardFailure::Lost},
+        FakeCase{"FailsOnlyAtItsLastSector", kGiB, kGiB - 512, Past::Fails, 0,
+                 CardFailure::IoError},
+        // What an earlier check left where nothing is stored is not this check's own.
+        FakeCase{"HoldsAnEarlierChecksTags", kGiB, 100 * kMiB, Past::Lost, 0, CardFailure::Lost,
+                 kRun ^ 0xFF},
+        FakeCase{"HoldsAnEarlierChecksTagsOfASmallCard", 16 * kMiB, 5 * kMiB, Past::Lost, 0,
+                 CardFailure::Lost, kRun + 1}),
     testing::PrintToStringParamName());
 
 // A card that stores what it announces passes, with every byte as it was, whatever its size.
@@ -155,6 +170,24 @@ TEST(CardProbe, DamagedAndStoppedCards) {
     }
 }
 
+// A card pulled out in the middle of the probe cannot be put back: the report and its words
+// say so, whatever the verdict, so that the user knows the card lost data.
+TEST(CardProbe, ACardPulledOutSaysWhatWasNotPutBack) {
+    for (const int pulledAfter : {1, 10, 60}) {
+        SCOPED_TRACE(pulledAfter);
+        CounterfeitDevice card(kGiB, kGiB, Past::Fails);
+        FillAsUsed(card, kGiB);
+        card.PullOutAfter(pulledAfter);
+        const ProbeReport report = ProbeCard(card, Options());
+        EXPECT_NE(report.verdict, ProbeVerdict::Genuine);
+        EXPECT_FALSE(report.notRestored.empty());
+        EXPECT_NE(ProbeVerdictText(report).English().find(
+                      "of the places the check wrote could not be put back as they were."),
+                  std::string::npos)
+            << ProbeVerdictText(report).English();
+    }
+}
+
 // Sectors that say where they belong: a sector of this run for another offset is told from
 // one of another run, one cut short and one changed by a bit.
 TEST(OffsetPattern, TellsOwnMovedAndForeignSectors) {
@@ -165,6 +198,8 @@ TEST(OffsetPattern, TellsOwnMovedAndForeignSectors) {
     EXPECT_EQ(moved.finding, SectorFinding::Moved);
     EXPECT_EQ(moved.writtenFor, 4096u);
     EXPECT_EQ(ReadPatternSector(sector, 4096, kRun + 1).finding, SectorFinding::Foreign);
+    // Each check draws its own run number, so that an earlier one's tags are foreign.
+    EXPECT_NE(FreshPatternRun(), FreshPatternRun());
     sector[300] ^= 0x04;
     EXPECT_EQ(ReadPatternSector(sector, 4096, kRun).finding, SectorFinding::Foreign);
     sector[300] ^= 0x04;

@@ -33,6 +33,11 @@ class CardFolder : public FaultyFileSystem {
     std::optional<std::pair<std::uint64_t, std::uint64_t>> worn;  // [first, end) read as zeros
 
     std::uint64_t FreeBytes(const std::string&) override { return free; }
+    // A fill file the card will not let go of, as a card turned read-only does.
+    std::string stuck;
+    bool Remove(const std::string& path) override {
+        return !path.ends_with(stuck) || stuck.empty() ? FaultyFileSystem::Remove(path) : false;
+    }
 
     std::unique_ptr<ReadableFile> OpenReadBack(const std::string& path) override {
         auto inner = FaultyFileSystem::OpenReadBack(path);
@@ -213,6 +218,29 @@ TEST(FullCheck, AFillFileThatCannotBeOpenedAgainIsSaid) {
     EXPECT_TRUE(FullCheckVerdictText(report).English().ends_with(" (" + said + ")"))
         << FullCheckVerdictText(report).English();
     EXPECT_TRUE(Empty(dir));
+}
+
+// A fill file that cannot be removed is named, whatever the verdict: the user must remove it.
+TEST(FullCheck, AFillFileLeftBehindIsNamed) {
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped);
+        TempDir dir;
+        CardFolder card;
+        card.stuck = "ostra-check-0002.tmp";
+        int asked = 0;
+        FullCheckProgress progress;
+        progress.stop = [&] { return stopped && ++asked >= 5; };
+        const FullCheckReport report = FullCheckFolder(card, dir.File(""), Options(), progress);
+        EXPECT_EQ(report.verdict, stopped ? ProbeVerdict::Stopped : ProbeVerdict::Genuine);
+        std::vector<std::string> notes;
+        for (const Phrase& note : report.notes) {
+            notes.push_back(note.English());
+        }
+        EXPECT_EQ(notes, std::vector<std::string>{dir.File("ostra-check-0002.tmp") +
+                                                  " could not be removed; remove it yourself"});
+        std::filesystem::remove(dir.File("ostra-check-0002.tmp"));
+        EXPECT_TRUE(Empty(dir));
+    }
 }
 
 TEST(FullCheck, SpeedClassesOfTheSdRules) {

@@ -103,9 +103,16 @@ TEST(VolumeLabelTest, ExfatHoldsElevenUtf16UnitsAsGiven) {
         {"\xF0\x9F\x8E\xA5 Camera 1", u"\U0001F3A5 Camera 1", false},
         {"\xF0\x9F\x8E\xA5 Camera 01", u"", true},  // eleven characters, twelve units
         {"Recorder 012", u"", true},
+        // Every character no exFAT name may hold.
         {"a:b", u"", true},
         {"a\\b", u"", true},
+        {"a/b", u"", true},
         {"what?", u"", true},
+        {"say \"hi\"", u"", true},
+        {"a*b", u"", true},
+        {"a<b", u"", true},
+        {"a>b", u"", true},
+        {"a|b", u"", true},
         {"new\nline", u"", true},
         {"\xC0\xAF", u"", true},          // an overlong '/'
         {"\xED\xA0\x80", u"", true},      // a lone surrogate

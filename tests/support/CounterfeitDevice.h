@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "card/OffsetPattern.h"
 #include "support/SparseDevice.h"
 #include "system/IoError.h"
 
@@ -40,6 +41,8 @@ class CounterfeitDevice : public BlockDevice {
                 std::copy(cached->begin(), cached->end(), piece.begin());
             } else if (address < real_ || past_ == Past::Wraps) {
                 store_.Read(address % real_, piece);
+            } else if (earlierRun) {
+                FillPatternSector(piece, address, *earlierRun);
             } else {
                 std::fill(piece.begin(), piece.end(), 0);
             }
@@ -48,6 +51,8 @@ class CounterfeitDevice : public BlockDevice {
 
     void Write(std::uint64_t offset, std::span<const std::uint8_t> data) override {
         CheckSectorRange(*this, offset, data.size());
+        CheckFailing(offset);
+        ++writes_;
         const std::uint32_t sector = SectorSize();
         for (std::size_t at = 0; at < data.size(); at += sector) {
             const auto piece = data.subspan(at, sector);
@@ -71,11 +76,19 @@ class CounterfeitDevice : public BlockDevice {
     SparseDevice& Store() { return store_; }
 
     std::size_t cacheSectors = 0;
+    // Past the real size, a card that loses its writes gives back what an earlier check left
+    // there, killed before it could put the card back: that check's tags, each in its place.
+    std::optional<std::uint64_t> earlierRun;
+    // Pulled out after this many more writes: every read and write fails from then on.
+    void PullOutAfter(int writes) { pulledAt_ = writes_ + writes; }
     // [first, end): sectors that fail on a card that is genuine but worn.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> failing;
 
   private:
     void CheckFailing(std::uint64_t address) const {
+        if (pulledAt_ && writes_ >= *pulledAt_) {
+            throw IoError(name_, "No such device");
+        }
         const bool worn = failing && address >= failing->first && address < failing->second;
         if (worn || (past_ == Past::Fails && address >= real_)) {
             throw IoError(name_, "Input/output error");
@@ -95,6 +108,8 @@ class CounterfeitDevice : public BlockDevice {
     std::uint64_t announced_;
     std::uint64_t real_;
     Past past_;
+    int writes_ = 0;
+    std::optional<int> pulledAt_;
     SparseDevice store_;
     std::deque<std::pair<std::uint64_t, std::vector<std::uint8_t>>> cache_;
 };

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,82 @@ TEST(CheckCommand, AnImageFilePassesUnchanged) {
     const test::CliRun missing = test::Cli({"check", dir.File("missing.img")});
     EXPECT_EQ(missing.status, cli::kExitFailed);
     EXPECT_NE(missing.err.find("missing.img"), std::string::npos) << missing.err;
+}
+
+// What a script reads: exit 0 only for a card that stores all it claims; a counterfeit, damaged
+// or stopped check fails, in JSON and in text alike, and names the verdict.
+TEST(CheckCommand, OnlyAGenuineCardExitsZero) {
+    const struct {
+        ProbeVerdict verdict;
+        CardFailure failure;
+        int status;
+    } rows[] = {
+        {ProbeVerdict::Genuine, CardFailure::None, cli::kExitOk},
+        {ProbeVerdict::Counterfeit, CardFailure::Wraps, cli::kExitFailed},
+        {ProbeVerdict::Counterfeit, CardFailure::Lost, cli::kExitFailed},
+        {ProbeVerdict::Damaged, CardFailure::IoError, cli::kExitFailed},
+        {ProbeVerdict::Damaged, CardFailure::Lost, cli::kExitFailed},
+        {ProbeVerdict::Stopped, CardFailure::None, cli::kExitFailed},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(VerdictName(row.verdict));
+        ProbeReport report;
+        report.verdict = row.verdict;
+        report.failure = row.failure;
+        report.announcedBytes = std::uint64_t{1} << 30;
+        report.usableBytes =
+            row.verdict == ProbeVerdict::Genuine ? report.announcedBytes : 96 << 20;
+        if (row.failure != CardFailure::None) {
+            report.firstBadOffset = report.usableBytes;
+        }
+        for (const bool json : {true, false}) {
+            std::ostringstream out;
+            EXPECT_EQ(cli::ReportProbe("/dev/sdx", report, 1.0, json, out), row.status);
+            if (json) {
+                EXPECT_EQ(nlohmann::json::parse(out.str())["verdict"], VerdictName(row.verdict));
+            } else {
+                EXPECT_EQ(out.str().rfind(std::string("/dev/sdx: ") + VerdictName(row.verdict), 0),
+                          0U)
+                    << out.str();
+            }
+        }
+    }
+}
+
+// The full check likewise; a card it could not fill at all told nothing, so it fails too.
+TEST(CheckCommand, OnlyAFullCheckThatFilledAGenuineCardExitsZero) {
+    const struct {
+        ProbeVerdict verdict;
+        std::uint64_t filled;
+        int status;
+    } rows[] = {
+        {ProbeVerdict::Genuine, 20 << 20, cli::kExitOk},
+        {ProbeVerdict::Genuine, 0, cli::kExitFailed},
+        {ProbeVerdict::Counterfeit, 20 << 20, cli::kExitFailed},
+        {ProbeVerdict::Damaged, 20 << 20, cli::kExitFailed},
+        {ProbeVerdict::Stopped, 4 << 20, cli::kExitFailed},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(VerdictName(row.verdict)) + " " + std::to_string(row.filled));
+        FullCheckReport report;
+        report.verdict = row.verdict;
+        report.freeBytes = 24 << 20;
+        report.filledBytes = row.filled;
+        report.intactBytes = row.verdict == ProbeVerdict::Genuine ? row.filled : 10 << 20;
+        // A file it left behind is named on the error stream, and in the JSON.
+        const std::string left = "/media/u/CARD/ostra-check-0002.tmp could not be removed";
+        report.notes = {Phrase::Verbatim(left)};
+        for (const bool json : {true, false}) {
+            std::ostringstream out;
+            std::ostringstream err;
+            EXPECT_EQ(cli::ReportFullCheck("/media/u/CARD/", report, 1.0, json, out, err),
+                      row.status);
+            EXPECT_NE(err.str().find("ostra-card: note: " + left + "\n"), std::string::npos);
+            if (json) {
+                EXPECT_EQ(nlohmann::json::parse(out.str())["notes"], nlohmann::json({left}));
+            }
+        }
+    }
 }
 
 }  // namespace

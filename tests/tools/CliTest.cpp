@@ -75,6 +75,9 @@ TEST_F(CliTest, WriteThenLoadAndInspect) {
     EXPECT_TRUE(doc["settings"]["crcGood"].get<bool>());
     EXPECT_EQ(doc["settings"]["firmware"]["mSectors"], 2);
     EXPECT_EQ(doc["settings"]["firmware"]["cSectors"], 1);
+    // v.txt's three values, in their order.
+    EXPECT_EQ(doc["settings"]["firmware"]["version"], nlohmann::json({1, 2, 3}));
+    EXPECT_NE(text.out.find("version 1.2.3,"), std::string::npos) << text.out;
 }
 
 TEST_F(CliTest, InspectFindsProblems) {
@@ -115,6 +118,11 @@ TEST_F(CliTest, InspectChecksTheClock) {
         {{}, {}},
         {{{kHourByte, 99}, {kMinuteByte, 77}, {kSecondByte, 200}},
          {"hour 99", "minute 77", "second 200"}},
+        // The first value past each field's range, and the last one in it.
+        {{{kHourByte, 24}, {kMinuteByte, 60}, {kSecondByte, 60}},
+         {"hour 24", "minute 60", "second 60"}},
+        {{{kYearByte, 99}, {kMonthByte, 12}, {kDayByte, 31}, {kCorrectionByte, 59}}, {}},
+        {{{kMonthByte, 1}, {kDayByte, 32}}, {"day 32"}},
         {{{kMonthByte, 0}, {kDayByte, 40}}, {"month 0", "day 40"}},
         {{{kMonthByte, 13}}, {"month 13"}},
         {{{kYearByte, 100}}, {"year 100"}},
