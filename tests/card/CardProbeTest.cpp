@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         // All but its last sectors: the recorder's last recording would go.
         FakeCase{"LosesOnlyItsLast4KiB", 32 * kGiB, 32 * kGiB - 4 * kKiB, Past::Lost, 0,
                  CardFailure::Lost},
+        FakeCase{"RefusesWritesPastItsEnd", 8 * kGiB, 2 * kGiB, Past::RefusesWrites, 0,
+                 CardFailure::IoError},
         FakeCase{"FailsOnlyAtItsLastSector", kGiB, kGiB - 512, Past::Fails, 0,
                  CardFailure::IoError},
         // What an earlier check left where nothing is stored is not this check's own.

@@ -25,7 +25,9 @@ constexpr std::uint64_t kFileBytes = 8 * kMiB;
 // (addresses that wrap). A stretch may come back as zeros on a card that stores the rest.
 class CardFolder : public FaultyFileSystem {
   public:
-    enum class Past { Stores, Lost, Wraps };
+    // Past what it stores: zeros, what was written further back, an error, or the end of the
+    // file (the card lost the file's tail).
+    enum class Past { Stores, Lost, Wraps, Fails, Ends };
 
     std::uint64_t free = 24 * kMiB;
     std::uint64_t stores = 0;
@@ -56,7 +58,14 @@ class CardFolder : public FaultyFileSystem {
         Reader(CardFolder& card, std::unique_ptr<ReadableFile> inner, std::uint64_t first)
             : card_(card), inner_(std::move(inner)), at_(first) {}
         std::size_t Read(std::uint8_t* buffer, std::size_t size) override {
-            const std::size_t got = inner_->Read(buffer, size);
+            std::size_t got = inner_->Read(buffer, size);
+            if (card_.past == Past::Fails && at_ + got > card_.stores) {
+                throw IoError("/media/u/CARD/card", "Input/output error");
+            }
+            if (card_.past == Past::Ends) {
+                got = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(got, card_.stores - std::min(at_, card_.stores)));
+            }
             for (std::size_t sector = 0; sector < got; sector += 512) {
                 const std::uint64_t offset = at_ + sector;
                 std::uint8_t* bytes = buffer + sector;
@@ -151,6 +160,20 @@ TEST(FullCheck, FakeAndWornCardsAreToldApart) {
          {},
          ProbeVerdict::Counterfeit,
          CardFailure::Wraps,
+         10 * kMiB,
+         10 * kMiB},
+        {"fails past 10 MiB (a piece of 4 MiB reaches past it)",
+         CardFolder::Past::Fails,
+         {},
+         ProbeVerdict::Counterfeit,
+         CardFailure::IoError,
+         8 * kMiB,
+         8 * kMiB},
+        {"a file's tail lost past 10 MiB",
+         CardFolder::Past::Ends,
+         {},
+         ProbeVerdict::Counterfeit,
+         CardFailure::Lost,
          10 * kMiB,
          10 * kMiB},
         {"worn in the middle",

@@ -14,13 +14,14 @@
 namespace ostra::test {
 
 // A card that announces more than it stores, as counterfeit cards do: past its real size its
-// addresses wrap, its writes are lost (and read back as zeros) or it reports errors. It may
+// addresses wrap, its writes are lost (and read back as zeros), it reports errors, or it
+// refuses writes with an error and reads back zeros. It may
 // hold its last writes in a cache of its own, which answers reads until it lets them go, as a
 // card's controller does. A genuine card (real size = announced) may fail a stretch of sectors
 // instead, as a worn one does.
 class CounterfeitDevice : public BlockDevice {
   public:
-    enum class Past { Wraps, Lost, Fails };
+    enum class Past { Wraps, Lost, Fails, RefusesWrites };
 
     CounterfeitDevice(std::uint64_t announced, std::uint64_t real, Past past,
                       std::uint32_t sector = 512)
@@ -58,6 +59,9 @@ class CounterfeitDevice : public BlockDevice {
             const auto piece = data.subspan(at, sector);
             const std::uint64_t address = offset + at;
             CheckFailing(address);
+            if (past_ == Past::RefusesWrites && address >= real_) {
+                throw IoError(name_, "Input/output error");
+            }
             if (cacheSectors != 0) {
                 cache_.emplace_back(address, std::vector<std::uint8_t>(piece.begin(), piece.end()));
                 if (cache_.size() > cacheSectors) {
