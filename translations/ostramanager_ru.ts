@@ -259,6 +259,30 @@
         <source>already written</source>
         <translation>уже записана</translation>
     </message>
+    <message>
+        <source>What the check overwrites could not be kept on this computer (%1 cannot be made), so the card was not checked.</source>
+        <translation>То, что проверка перезаписывает, не удалось сохранить на этом компьютере (не удаётся создать %1), поэтому карта не проверена.</translation>
+    </message>
+    <message>
+        <source>What the check overwrites could not be kept on this computer (%1), so the card was not written.</source>
+        <translation>То, что проверка перезаписывает, не удалось сохранить на этом компьютере (%1), поэтому на карту ничего не записано.</translation>
+    </message>
+    <message>
+        <source>The check's journal %1 could not be read again.</source>
+        <translation>Журнал проверки %1 не удалось прочитать снова.</translation>
+    </message>
+    <message>
+        <source>Its controller keeps the last %1 written in a cache, which a quick look would have taken for stored.</source>
+        <translation>Её контроллер держит в кэше последние записанные %1, которые при беглой проверке сошли бы за сохранённые.</translation>
+    </message>
+    <message>
+        <source>an earlier check of this card was cut short; the %1 sectors it had overwritten were put back first</source>
+        <translation>прежняя проверка этой карты была прервана; %1 перезаписанных ею секторов сначала возвращены на место</translation>
+    </message>
+    <message>
+        <source>an earlier check of this card was cut short; %1 sectors it had overwritten were put back, %2 could not be, and %3 keeps them for the next check</source>
+        <translation>прежняя проверка этой карты была прервана; %1 перезаписанных ею секторов возвращены на место, %2 вернуть не удалось, и %3 хранит их для следующей проверки</translation>
+    </message>
 </context>
 <context>
     <name>image</name>

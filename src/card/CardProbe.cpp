@@ -1,12 +1,16 @@
 #include "card/CardProbe.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <map>
 #include <set>
 #include <utility>
 
 #include "card/OffsetPattern.h"
+#include "system/CheckJournalFolder.h"
 #include "system/IoError.h"
+#include "system/NativeFileSystem.h"
 
 namespace ostra {
 
@@ -17,8 +21,10 @@ constexpr std::uint64_t kUnit = std::uint64_t{1} << 20;
 constexpr std::uint64_t kUnitsAtLeast = 64;
 // Places tried at once while the edge of what a card stores is narrowed down.
 constexpr std::uint64_t kPlacesPerRound = 64;
+// The cache measurement's first step, and the piece the fill is written in.
+constexpr std::uint64_t kFillStep = std::uint64_t{4} << 20;
 
-enum class Seen { Good, Moved, Lost, Error };
+enum class Seen { Good, Moved, Lost, Error, Unknown };
 
 struct Look {
     Seen seen = Seen::Good;
@@ -27,12 +33,13 @@ struct Look {
 };
 
 bool Bad(const Look& look) {
-    return look.seen != Seen::Good;
+    return look.seen != Seen::Good && look.seen != Seen::Unknown;
 }
 
 CardFailure FailureOf(const Look& look) {
     switch (look.seen) {
         case Seen::Good:
+        case Seen::Unknown:
             return CardFailure::None;
         case Seen::Moved:
             return CardFailure::Wraps;
@@ -45,6 +52,8 @@ CardFailure FailureOf(const Look& look) {
 }
 
 struct StopAsked {};
+
+using Clock = std::chrono::steady_clock;
 
 // The prime factors of n, smallest first, each as often as it divides n.
 std::vector<std::uint64_t> PrimeFactors(std::uint64_t n) {
@@ -68,7 +77,8 @@ class Prober {
           options_(options),
           progress_(progress),
           sector_(device.SectorSize()),
-          size_(device.SizeBytes() / sector_ * sector_) {}
+          size_(device.SizeBytes() / sector_ * sector_),
+          limit_(size_) {}
 
     ProbeReport Run() {
         ProbeReport report;
@@ -77,51 +87,89 @@ class Prober {
         try {
             Probe(report);
         } catch (const StopAsked&) {
+            report = {};
             report.verdict = ProbeVerdict::Stopped;
-            report.failure = CardFailure::None;
-            report.firstBadOffset.reset();
+            report.announcedBytes = device_.SizeBytes();
             report.usableBytes = report.announcedBytes;
-        } catch (...) {
-            Restore(report);
-            throw;
+            return report;
         }
-        Restore(report);
+        // A cache measured where the card stores nothing: what it held was no stored data.
+        if (cacheFirstOwn_ && *cacheFirstOwn_ >= report.usableBytes) {
+            report.cacheBytes = cacheEstimate_;
+        }
         return report;
     }
 
   private:
     void Probe(ProbeReport& report) {
+        unit_ = UnitFor(limit_);
         const std::vector<std::uint64_t> places = RulerPlaces();
-        total_ = 3 * places.size();
-        PlanCacheFill();
-        const std::vector<Look> looks = Try(places);
-
-        std::size_t firstBad = places.size();
-        for (std::size_t i = 0; i < places.size(); ++i) {
-            if (looks[i].seen == Seen::Moved) {
-                return Wrapped(report, places[i], looks[i].writtenFor);
-            }
-            if (firstBad == places.size() && Bad(looks[i])) {
-                firstBad = i;
+        Expect(2 * places.size() * sector_ + std::min(MeasureAtMost(), size_ / 2));
+        WriteTags(places);
+        Measure();
+        const std::vector<Look> looks = ReadPlaces(places);
+        if (!wrapping_) {
+            if (const auto moved = FirstMoved(places, looks)) {
+                ConfirmWrap(moved->first, moved->second);
             }
         }
-        if (firstBad == places.size()) {
+        if (wrapping_) {
+            return Wrapped(report);
+        }
+        Judge(report, places, looks);
+    }
+
+    // What the looks of a round say: genuine, damaged, nothing stored, or the stretch to narrow
+    // down. A tag read at another place's address here is one more sector that is not stored.
+    void Judge(ProbeReport& report, const std::vector<std::uint64_t>& places,
+               const std::vector<Look>& looks) {
+        std::optional<std::size_t> lastGood;
+        std::optional<std::size_t> firstBad;
+        bool worksPastIt = false;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            if (looks[i].seen == Seen::Unknown) {
+                continue;
+            }
+            if (Bad(looks[i])) {
+                if (!firstBad) {
+                    firstBad = i;
+                }
+            } else if (firstBad) {
+                worksPastIt = true;
+            } else {
+                lastGood = i;
+            }
+        }
+        if (!firstBad) {
+            if (limit_ < size_) {
+                // Stores all below where its addresses wrap.
+                Look moved;
+                moved.seen = Seen::Moved;
+                Failed(report, ProbeVerdict::Counterfeit, limit_, moved);
+            }
             return;  // genuine
         }
-        const bool worksPastIt = std::any_of(looks.begin() + static_cast<long>(firstBad),
-                                             looks.end(), [](const Look& l) { return !Bad(l); });
-        if (firstBad == 0 || worksPastIt) {
-            return Failed(report, ProbeVerdict::Damaged, places[firstBad], looks[firstBad]);
+        const Look& bad = looks[*firstBad];
+        if (worksPastIt) {
+            return Failed(report, ProbeVerdict::Damaged, places[*firstBad], bad);
         }
-        Narrow(report, places[firstBad - 1], places[firstBad], looks[firstBad]);
+        if (!lastGood) {
+            // Not even its first place: the card stores nothing.
+            return Failed(report, ProbeVerdict::Counterfeit, 0, Lost(bad));
+        }
+        Narrow(report, places[*lastGood], places[*firstBad], Lost(bad));
+    }
+
+    static Look Lost(Look look) {
+        if (look.seen == Seen::Moved) {
+            look.seen = Seen::Lost;
+        }
+        return look;
     }
 
     // Between the last place that stores (good) and the first that does not (bad), a round of
     // places at a time, down to the sector.
     void Narrow(ProbeReport& report, std::uint64_t good, std::uint64_t bad, Look badLook) {
-        for (std::uint64_t left = (bad - good) / sector_; left > 1; left /= kPlacesPerRound + 1) {
-            total_ += 3 * kPlacesPerRound;
-        }
         while (bad - good > sector_) {
             const std::uint64_t span = bad - good;
             const std::uint64_t step =
@@ -130,58 +178,105 @@ class Prober {
             for (std::uint64_t at = good + step; at < bad; at += step) {
                 places.push_back(at);
             }
-            const std::vector<Look> looks = Try(places);
+            Expect(2 * places.size() * sector_ + cacheBound_);
+            WriteTags(places);
+            Evict();
+            const std::vector<Look> looks = ReadPlaces(places);
+            bool told = false;
             for (std::size_t i = 0; i < places.size(); ++i) {
-                if (looks[i].seen == Seen::Moved) {
-                    return Wrapped(report, places[i], looks[i].writtenFor);
+                if (looks[i].seen == Seen::Unknown) {
+                    continue;
                 }
+                told = true;
                 if (Bad(looks[i])) {
                     bad = places[i];
-                    badLook = looks[i];
+                    badLook = Lost(looks[i]);
                     break;
                 }
                 good = places[i];
+            }
+            if (!told) {
+                // Nothing here can be read past the card's cache: what was proven stands.
+                bad = good + sector_;
+                break;
             }
         }
         Failed(report, ProbeVerdict::Counterfeit, bad, badLook);
     }
 
-    // A tag written for `from` came back at `at`: the card stores each address at the address
-    // modulo its real size, which therefore divides at - from. The smallest such distance that
-    // still wraps is the real size: each prime factor is taken out while it does.
-    void Wrapped(ProbeReport& report, std::uint64_t at, std::uint64_t from) {
-        const std::uint64_t base = std::min(at, from);
-        std::uint64_t units = (std::max(at, from) - base) / sector_;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> FirstMoved(
+        const std::vector<std::uint64_t>& places, const std::vector<Look>& looks) const {
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            if (looks[i].seen == Seen::Moved) {
+                return std::pair(places[i], looks[i].writtenFor);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // A tag written for `from` came back at `at`: either the card's addresses wrap (each lands
+    // at itself modulo the real size, which divides their distance), or a cache past its real
+    // size answered with another block of the same slot. A wrap overwrites what the card
+    // stores: a tag low on the card is overwritten through an address that distance above it.
+    // Overwriting is never a cache's doing (a cache answers for an address with what was
+    // written to it), so it is first tried without getting past the cache, which a buffer of
+    // every write can only hide it behind.
+    bool ConfirmWrap(std::uint64_t at, std::uint64_t from) {
+        const std::uint64_t distance = at > from ? at - from : from - at;
+        const std::uint64_t low = std::min(unit_, size_ - sector_);
+        if (distance == 0 || low + distance >= size_) {
+            return false;
+        }
+        if (!Overwrites(low, distance, true, false) && !Overwrites(low, distance, true, true)) {
+            return false;
+        }
+        wrapping_ = true;
+        wrapDistance_ = distance;
+        cacheBound_ = 0;  // a wrap is told by overwriting, not by a read too soon
+        return true;
+    }
+
+    // The smallest distance that still wraps, found from one that does: each prime factor is
+    // taken out while it does. Then the card is searched again below it: it may lose a stretch
+    // before it wraps (chained addresses), and it stores only up to that stretch.
+    void Wrapped(ProbeReport& report) {
+        const std::uint64_t low = std::min(unit_, size_ - sector_);
+        std::uint64_t units = wrapDistance_ / sector_;
         std::uint64_t kept = 0;  // a factor that had to stay: its other copies must too
         const std::vector<std::uint64_t> factors = PrimeFactors(units);
-        total_ += factors.size();
+        Expect(factors.size() * 3 * sector_);
         for (const std::uint64_t factor : factors) {
-            Advance();
-            if (factor != kept && Wraps(base, units / factor * sector_)) {
+            if (factor != kept && Overwrites(low, units / factor * sector_, false, false)) {
                 units /= factor;
             } else {
                 kept = factor;
             }
         }
-        Look look;
-        look.seen = Seen::Moved;
-        Failed(report, ProbeVerdict::Counterfeit, units * sector_, look);
+        limit_ = units * sector_;
+        unit_ = UnitFor(limit_);
+        const std::vector<std::uint64_t> places = RulerPlaces();
+        Expect(2 * places.size() * sector_);
+        WriteTags(places);
+        Judge(report, places, ReadPlaces(places));
     }
 
-    bool Wraps(std::uint64_t base, std::uint64_t distance) {
-        const std::uint64_t far = base + distance;
-        if (!Save(base) || !Save(far)) {
+    // Whether a tag written `distance` above `low` lands on low's: low's tag first, then the
+    // far one (or the other way round), and the one written first is read, past the cache
+    // where asked.
+    bool Overwrites(std::uint64_t low, std::uint64_t distance, bool lowFirst, bool evict) {
+        const std::uint64_t far = low + distance;
+        const std::uint64_t first = lowFirst ? low : far;
+        const std::uint64_t second = lowFirst ? far : low;
+        const std::vector<Look> written = WriteTags({first, second}, false);
+        if (Bad(written[0]) || Bad(written[1])) {
             return false;
         }
-        try {
-            WriteTag(far);
-            WriteTag(base);
-            device_.Flush();
-        } catch (const IoError&) {
-            return false;
+        if (evict) {
+            Evict();
         }
-        const Look look = Examine(far);
-        return look.seen == Seen::Moved && look.writtenFor == base;
+        const Look look = Examine(first);
+        Advance(sector_);
+        return look.seen == Seen::Moved && look.writtenFor == second;
     }
 
     void Failed(ProbeReport& report, ProbeVerdict verdict, std::uint64_t offset, const Look& look) {
@@ -193,34 +288,60 @@ class Prober {
     }
 
     // Tags written at places, highest first (so that of two places that share a sector the
-    // lower one's tag is what stays), then the cache fill, then all read back.
-    std::vector<Look> Try(const std::vector<std::uint64_t>& places) {
+    // lower one's tag is what stays), in one batch. A place whose tag could not be written is
+    // an Error look; the others Good until read.
+    std::vector<Look> WriteTags(const std::vector<std::uint64_t>& places,
+                                bool highestFirst = true) {
+        std::vector<std::size_t> order(places.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            order[i] = highestFirst ? order.size() - 1 - i : i;
+        }
+        std::vector<std::uint8_t> tags(places.size() * sector_);
+        std::vector<BlockDevice::Piece> pieces;
+        for (const std::size_t i : order) {
+            const std::span<std::uint8_t> tag(tags.data() + i * sector_, sector_);
+            FillPatternSector(tag, places[i], options_.run);
+            pieces.push_back({places[i], tag});
+        }
+        StopIfAsked();
+        const std::vector<std::string> failed = device_.WriteEach(pieces);
         std::vector<Look> looks(places.size());
-        std::vector<bool> saved(places.size());
-        for (std::size_t i = 0; i < places.size(); ++i) {
-            saved[i] = Save(places[i], &looks[i].error);
-            Advance();
-        }
-        for (std::size_t i = places.size(); i-- > 0;) {
-            if (!saved[i]) {
-                looks[i].seen = Seen::Error;
-                continue;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const std::size_t i = order[k];
+            written_ += sector_;
+            writtenAt_[places[i]] = written_;
+            if (!failed[k].empty()) {
+                looks[i] = {Seen::Error, 0, failed[k]};
+                failedWrite_[places[i]] = failed[k];
+            } else {
+                failedWrite_.erase(places[i]);
             }
-            try {
-                WriteTag(places[i]);
-            } catch (const IoError& error) {
-                looks[i] = {Seen::Error, 0, error.Reason()};
-            }
-            Advance();
         }
-        FillCache();
+        Advance(places.size() * sector_);
+        return looks;
+    }
+
+    // Each place read back, where it can be trusted: more than the card's cache holds was
+    // written after its tag. The others are Unknown.
+    std::vector<Look> ReadPlaces(const std::vector<std::uint64_t>& places) {
+        std::vector<Look> looks(places.size());
         for (std::size_t i = 0; i < places.size(); ++i) {
-            if (looks[i].seen != Seen::Error) {
+            const auto failed = failedWrite_.find(places[i]);
+            if (failed != failedWrite_.end()) {
+                looks[i] = {Seen::Error, 0, failed->second};
+            } else if (!Trusted(places[i])) {
+                looks[i].seen = Seen::Unknown;
+            } else {
                 looks[i] = Examine(places[i]);
             }
-            Advance();
+            Advance(sector_);
         }
         return looks;
+    }
+
+    bool Trusted(std::uint64_t place) const {
+        const auto it = writtenAt_.find(place);
+        return it == writtenAt_.end() || written_ - it->second >= cacheBound_;
     }
 
     Look Examine(std::uint64_t at) {
@@ -242,11 +363,115 @@ class Prober {
         return {Seen::Lost, 0, {}};
     }
 
-    // The places of the first round: every unit-th multiple of a units plus the last a units
-    // (a = the square root of the units), whose differences are every number of units; and
+    bool Own(std::uint64_t at) { return Examine(at).seen == Seen::Good; }
+
+    // The cache: the top of the card filled in growing steps (each step below the last, written
+    // upwards) until the sector written first is no longer served. The last sector, written
+    // last of the first step, not served at once: no cache at all. The first still served
+    // after the measurement, where the card does not store it, names what the cache holds.
+    void Measure() {
+        const std::uint64_t most = std::min(MeasureAtMost(), size_ / 2 / sector_ * sector_);
+        std::uint64_t filled = 0;
+        std::uint64_t step = std::min(kFillStep, most);
+        bool evicted = false;
+        while (step != 0) {
+            chunks_.push_back({filled, filled + step});
+            WriteFill(size_ - filled - step, step);
+            filled += step;
+            if (chunks_.size() == 1 && !Own(size_ - sector_)) {
+                cacheBound_ = 0;
+                return;
+            }
+            const Look first = Examine(size_ - chunks_.front().second);
+            if (first.seen != Seen::Good) {
+                evicted = true;
+                cacheBound_ = 0;
+                if (first.seen == Seen::Moved &&
+                    ConfirmWrap(size_ - chunks_.front().second, first.writtenFor)) {
+                    return;
+                }
+                break;
+            }
+            step = std::min(filled, most - filled);
+        }
+        if (!evicted) {
+            // Stored, or a cache beyond what is allowed for: a read counts once as much as
+            // this was written after its tag.
+            cacheBound_ = filled;
+            return;
+        }
+        // The first sector still served, in the order the fill was written: the cache holds at
+        // most what was written from there on.
+        const std::uint64_t total = filled / sector_;
+        std::uint64_t lo = 0;
+        std::uint64_t hi = total;
+        while (lo < hi) {
+            const std::uint64_t mid = lo + (hi - lo) / 2;
+            if (Own(FillAddress(mid * sector_))) {
+                hi = mid;
+            } else {
+                lo = mid + 1;
+            }
+        }
+        cacheEstimate_ = (total - lo) * sector_;
+        if (lo < total) {
+            cacheFirstOwn_ = FillAddress(lo * sector_);
+        }
+        // The card's own reads of the fill proved the cache no larger; a little more is written
+        // to get past it, never more than the measurement did.
+        cacheBound_ = cacheEstimate_ == 0
+                          ? 0
+                          : std::min(filled, (cacheEstimate_ + cacheEstimate_ / 8 + kUnit) /
+                                                 sector_ * sector_);
+    }
+
+    // Where the fill's byte `written` (counted in the order it was written) lies.
+    std::uint64_t FillAddress(std::uint64_t written) const {
+        for (const auto& [from, to] : chunks_) {
+            if (written < to) {
+                return size_ - to + (written - from);
+            }
+        }
+        return size_ - sector_;
+    }
+
+    // Gets past the card's cache: the top of the card written again, as much as the cache holds.
+    void Evict() {
+        if (cacheBound_ != 0 && !wrapping_) {
+            WriteFill(size_ - cacheBound_, cacheBound_);
+        }
+    }
+
+    // Tags at their own offsets over [from, from + bytes), upwards, a piece at a time.
+    void WriteFill(std::uint64_t from, std::uint64_t bytes) {
+        std::vector<std::uint8_t> piece;
+        for (std::uint64_t at = from; at < from + bytes; at += kFillStep) {
+            const std::uint64_t length = std::min(kFillStep, from + bytes - at);
+            piece.resize(length);
+            for (std::uint64_t k = 0; k < length; k += sector_) {
+                FillPatternSector({piece.data() + k, sector_}, at + k, options_.run);
+            }
+            StopIfAsked();
+            try {
+                device_.Write(at, piece);
+            } catch (const IoError&) {
+                // A card that refuses the top takes nothing there into a cache either; what
+                // failed shows where its places are read.
+            }
+            written_ += length;
+            for (auto it = writtenAt_.lower_bound(at);
+                 it != writtenAt_.end() && it->first < at + length; ++it) {
+                it->second = written_;
+            }
+            Advance(length);
+        }
+    }
+
+    // The places of the first round below limit_: every step-th unit plus the last step units
+    // (step = the square root of the units), whose differences are every number of units; and
     // the last sector.
     std::vector<std::uint64_t> RulerPlaces() const {
-        const std::uint64_t units = std::max<std::uint64_t>(1, size_ / unit_);
+        const std::uint64_t units = std::max<std::uint64_t>(1, limit_ / unit_);
         const auto step = static_cast<std::uint64_t>(std::ceil(std::sqrt(double(units))));
         std::set<std::uint64_t> places;
         for (std::uint64_t u = 0; u < units; u += step) {
@@ -255,129 +480,108 @@ class Prober {
         for (std::uint64_t i = 0; i < step && i < units; ++i) {
             places.insert((units - 1 - i) * unit_);
         }
-        places.insert(size_ - sector_);
+        places.insert(limit_ - sector_);
         return {places.begin(), places.end()};
     }
 
-    // The cache fill lies low on the card, where every card stores, past its first unit; its
-    // sectors are tags too, so a place inside it reads as itself.
-    void PlanCacheFill() {
-        const std::uint64_t start = unit_;
-        const std::uint64_t room = size_ / 2 > start ? (size_ / 2 - start) / sector_ * sector_ : 0;
-        cacheStart_ = start;
-        cacheBytes_ = std::min(room, options_.cacheBytes / sector_ * sector_);
-        if (cacheBytes_ != 0 && !Save(cacheStart_, nullptr, cacheBytes_)) {
-            cacheBytes_ = 0;
+    // Past the largest cache allowed for, by one step.
+    std::uint64_t MeasureAtMost() const { return options_.largestCache + kFillStep; }
+
+    std::uint64_t UnitFor(std::uint64_t bytes) const {
+        if (bytes >= kUnitsAtLeast * kUnit) {
+            return kUnit;
         }
+        return std::max<std::uint64_t>(sector_, bytes / kUnitsAtLeast / sector_ * sector_);
     }
 
-    void FillCache() {
-        try {
-            if (cacheBytes_ != 0) {
-                std::vector<std::uint8_t> fill(static_cast<std::size_t>(cacheBytes_));
-                for (std::uint64_t at = 0; at < cacheBytes_; at += sector_) {
-                    FillPatternSector({fill.data() + at, sector_}, cacheStart_ + at, options_.run);
-                }
-                device_.Write(cacheStart_, fill);
+    // More to move than thought: the total grows, what is done stays.
+    void Expect(std::uint64_t bytes) { total_ += bytes; }
+
+    void Advance(std::uint64_t bytes) {
+        done_ = std::min(done_ + bytes, total_);
+        if (progress_.advanced) {
+            const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+            std::optional<double> left;
+            if (done_ != 0 && seconds > 0.5) {
+                left = seconds * double(total_ - done_) / double(done_);
             }
-            device_.Flush();
-        } catch (const IoError&) {
-            // What did not reach the card shows when the tags are read.
+            progress_.advanced(done_, total_, left);
         }
+        StopIfAsked();
     }
 
-    void WriteTag(std::uint64_t at) {
-        std::vector<std::uint8_t> sector(sector_);
-        FillPatternSector(sector, at, options_.run);
-        device_.Write(at, sector);
-    }
-
-    // Reads what lies at [at, at + bytes) before it is first overwritten. False when it cannot
-    // be read (then it is not written either).
-    bool Save(std::uint64_t at, std::string* error = nullptr, std::uint64_t bytes = 0) {
-        if (bytes == 0) {
-            bytes = sector_;
-        }
-        if (!savedPlaces_.insert({at, bytes}).second) {
-            return true;
-        }
-        std::vector<std::uint8_t> before(static_cast<std::size_t>(bytes));
-        try {
-            device_.Read(at, before);
-        } catch (const IoError& e) {
-            savedPlaces_.erase({at, bytes});
-            if (error != nullptr) {
-                *error = e.Reason();
-            }
-            return false;
-        }
-        saved_.emplace_back(at, std::move(before));
-        return true;
-    }
-
-    // Last saved first: what was saved first is what the card held before the probe, and it
-    // must be the last written where two saves share a sector.
-    void Restore(ProbeReport& report) {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            try {
-                device_.Write(it->first, it->second);
-            } catch (const IoError&) {
-                // Past what a counterfeit card stores there was nothing to put back; anywhere
-                // else (a card pulled out, a damaged one) the card lost what it held.
-                if (report.verdict != ProbeVerdict::Counterfeit || it->first < report.usableBytes) {
-                    report.notRestored.push_back(it->first);
-                }
-            }
-        }
-        saved_.clear();
-        try {
-            device_.Flush();
-        } catch (const IoError&) {
-            report.notRestored.push_back(0);
-        }
-        std::sort(report.notRestored.begin(), report.notRestored.end());
-        report.notRestored.erase(std::unique(report.notRestored.begin(), report.notRestored.end()),
-                                 report.notRestored.end());
-    }
-
-    void Advance() {
+    void StopIfAsked() const {
         if (progress_.stop && progress_.stop()) {
             throw StopAsked{};
         }
-        done_ = std::min(done_ + 1, total_);
-        if (progress_.advanced) {
-            progress_.advanced(done_, total_);
-        }
-    }
-
-    std::uint64_t Unit() const {
-        if (size_ >= kUnitsAtLeast * kUnit) {
-            return kUnit;
-        }
-        return std::max<std::uint64_t>(sector_, size_ / kUnitsAtLeast / sector_ * sector_);
     }
 
     BlockDevice& device_;
     const ProbeOptions& options_;
     const ProbeProgress& progress_;
-    const std::uint64_t sector_;
+    const std::uint32_t sector_;
     const std::uint64_t size_;
-    const std::uint64_t unit_ = Unit();
-    std::uint64_t cacheStart_ = 0;
-    std::uint64_t cacheBytes_ = 0;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> savedPlaces_;
-    std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> saved_;
+    // The card is searched below this: where its addresses wrap, once found.
+    std::uint64_t limit_;
+    std::uint64_t unit_ = 0;
+    bool wrapping_ = false;
+    std::uint64_t wrapDistance_ = 0;  // a distance at which the card was seen to wrap
+    // Bytes to write after a tag before its read counts: no less than the card's cache holds.
+    std::uint64_t cacheBound_ = 0;
+    std::uint64_t cacheEstimate_ = 0;
+    std::optional<std::uint64_t> cacheFirstOwn_;
+    // The measurement's steps, [from, to) in bytes of the fill in the order written.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> chunks_;
+    // Bytes written so far, and when each place's tag was last written.
+    std::uint64_t written_ = 0;
+    std::map<std::uint64_t, std::uint64_t> writtenAt_;
+    std::map<std::uint64_t, std::string> failedWrite_;
     std::uint64_t done_ = 0;
-    std::uint64_t total_ = 1;
+    std::uint64_t total_ = 0;
+    Clock::time_point start_ = Clock::now();
 };
 
 }  // namespace
 
 ProbeReport ProbeCard(BlockDevice& device, const ProbeOptions& options,
                       const ProbeProgress& progress) {
-    ProbeReport report = Prober(device, options, progress).Run();
+    FileSystem& files = options.files != nullptr ? *options.files : SystemFiles();
+    const std::string folder =
+        options.journalFolder.empty() ? CheckJournalFolder() : options.journalFolder;
+    if (!files.MakeFolders(folder)) {
+        throw JournalFailed(
+            Say("card",
+                "What the check overwrites could not be kept on this computer (%1 cannot be "
+                "made), so the card was not checked.")
+                .With(folder));
+    }
+    std::vector<EarlierCheckPutBack> earlier = PutBackEarlierChecks(device, files, folder);
+    JournaledDevice journaled(device, files, CheckJournalPath(folder, options.run), options.run);
+    ProbeReport report;
+    try {
+        report = Prober(journaled, options, progress).Run();
+    } catch (const JournalFailed&) {
+        journaled.PutBack();
+        throw;
+    } catch (const IoError&) {
+        journaled.PutBack();
+        throw;
+    }
+    report.earlierChecks = std::move(earlier);
+    for (const std::uint64_t offset : journaled.PutBack()) {
+        // Past what a counterfeit card stores there was nothing to put back; anywhere else (a
+        // card pulled out, a damaged one) the card lost what it held. One that took nothing back
+        // at all, having stored nothing, is more likely gone than counterfeit.
+        if (report.verdict != ProbeVerdict::Counterfeit || report.usableBytes == 0 ||
+            offset < report.usableBytes) {
+            report.notRestored.push_back(offset);
+        }
+    }
+    if (report.notRestored.empty()) {
+        journaled.Forget();
+    }
     if (progress.advanced) {
-        progress.advanced(1, 1);
+        progress.advanced(1, 1, 0.0);
     }
     return report;
 }

@@ -41,6 +41,13 @@ Phrase ProbeVerdictText(const ProbeReport& report) {
                           .With(at, announced);
             break;
     }
+    if (report.verdict == ProbeVerdict::Counterfeit && report.cacheBytes != 0) {
+        verdict = Phrase::Untranslated("%1 %2").With(
+            verdict, Say("card",
+                         "Its controller keeps the last %1 written in a cache, which a quick "
+                         "look would have taken for stored.")
+                         .With(SizeText(report.cacheBytes)));
+    }
     if (!report.notRestored.empty()) {
         return Phrase::Untranslated("%1 %2").With(
             verdict, Say("card",
@@ -49,6 +56,24 @@ Phrase ProbeVerdictText(const ProbeReport& report) {
                          .With(report.notRestored.size()));
     }
     return verdict;
+}
+
+std::vector<Phrase> ProbeNotes(const ProbeReport& report) {
+    std::vector<Phrase> notes;
+    for (const EarlierCheckPutBack& earlier : report.earlierChecks) {
+        notes.push_back(
+            earlier.failed.empty()
+                ? Say("card",
+                      "an earlier check of this card was cut short; the %1 sectors it had "
+                      "overwritten were put back first")
+                      .With(earlier.sectorsPutBack)
+                : Say("card",
+                      "an earlier check of this card was cut short; %1 sectors it had "
+                      "overwritten were put back, %2 could not be, and %3 keeps them for "
+                      "the next check")
+                      .With(earlier.sectorsPutBack, earlier.failed.size(), earlier.journal));
+    }
+    return notes;
 }
 
 }  // namespace ostra

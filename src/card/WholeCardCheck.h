@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "card/CardProbe.h"
 #include "system/WholeCard.h"
@@ -23,5 +24,9 @@ WholeCardProbed ProbeWholeCard(const WholeCard& card, const ProbeOptions& option
 // The verdict in the words of someone who only wants to record: what the card stores, what
 // becomes of recordings past that, and whether to use it.
 Phrase ProbeVerdictText(const ProbeReport& report);
+
+// What else the user is told after a probe: what earlier checks of the card, cut short, had
+// left on it and was put back first.
+std::vector<Phrase> ProbeNotes(const ProbeReport& report);
 
 }  // namespace ostra

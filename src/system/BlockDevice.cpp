@@ -19,4 +19,16 @@ void CheckSectorRange(const BlockDevice& device, std::uint64_t offset, std::uint
     }
 }
 
+std::vector<std::string> BlockDevice::WriteEach(std::span<const Piece> pieces) {
+    std::vector<std::string> failed(pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        try {
+            Write(pieces[i].offset, pieces[i].data);
+        } catch (const IoError& error) {
+            failed[i] = error.Reason();
+        }
+    }
+    return failed;
+}
+
 }  // namespace ostra

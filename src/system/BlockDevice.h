@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace ostra {
 
@@ -23,6 +24,16 @@ class BlockDevice {
     virtual void Write(std::uint64_t offset, std::span<const std::uint8_t> data) = 0;
     // Returns once everything written is on the device.
     virtual void Flush() = 0;
+
+    // One write of several that belong together.
+    struct Piece {
+        std::uint64_t offset;
+        std::span<const std::uint8_t> data;
+    };
+    // Writes each piece in turn; for each, the system's reason where it failed, empty where it
+    // was written. A device that makes several writes cheaper taken together (a journal made
+    // durable once for all of them) does so here.
+    virtual std::vector<std::string> WriteEach(std::span<const Piece> pieces);
 };
 
 // Raises IoError unless [offset, offset + size) is whole sectors inside the device: a

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ostra {
 
@@ -66,6 +67,10 @@ class FileSystem {
     virtual std::uint64_t FreeBytes(const std::string& folder) = 0;
     // Removes the file at path; false when it could not (a missing file is no failure).
     virtual bool Remove(const std::string& path) = 0;
+    // The names of the regular files in folder; none when it is missing or cannot be read.
+    virtual std::vector<std::string> FilesIn(const std::string& folder) = 0;
+    // Makes folder and the folders above it where missing; false when it is not a folder then.
+    virtual bool MakeFolders(const std::string& folder) = 0;
     // True when both paths name one existing file (links followed, hard links included).
     virtual bool SameFile(const std::string& a, const std::string& b) = 0;
     // Makes the root of the system drive the current directory, so the card is not held busy.

@@ -25,6 +25,8 @@
 //   NativeFileSystemWindows.cpp, the files handed out in NativeFiles.h.
 #include "system/NativeFileSystem.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -153,6 +155,26 @@ bool NativeFileSystem::Remove(const std::string& path) {
     std::error_code error;
     std::filesystem::remove(FsPath(path), error);
     return !error;
+}
+
+std::vector<std::string> NativeFileSystem::FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(FsPath(folder), error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code kind;
+        if (it->is_regular_file(kind)) {
+            names.push_back(Utf8Path(it->path().filename()));
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool NativeFileSystem::MakeFolders(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(FsPath(folder), error);
+    return std::filesystem::is_directory(FsPath(folder), error);
 }
 
 FileSystem& SystemFiles() {

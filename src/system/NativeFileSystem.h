@@ -18,6 +18,8 @@ class NativeFileSystem : public FileSystem {
     std::unique_ptr<ReadableFile> OpenReadBack(const std::string& path) override;
     std::uint64_t FreeBytes(const std::string& folder) override;
     bool Remove(const std::string& path) override;
+    std::vector<std::string> FilesIn(const std::string& folder) override;
+    bool MakeFolders(const std::string& folder) override;
     bool SameFile(const std::string& a, const std::string& b) override;
     void LeaveToSystemRoot() override;
 

@@ -33,13 +33,20 @@ ProbeOptions FreshOptions() {
     return options;
 }
 
+// The time left, after what the progress line says.
+std::string TimeLeft(const std::optional<double>& seconds) {
+    return seconds ? ", " + TimeLeftText(*seconds).English() : "";
+}
+
 // Ctrl-C stops the probe, which still puts back what it wrote; a second one ends the program.
 template <typename Probe>
 auto RunProbe(std::ostream& err, const std::string& name, const Probe& probe) {
     StopOnInterrupt();
     ProgressLine progress(err, "checking " + name);
     ProbeProgress hooks;
-    hooks.advanced = [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); };
+    hooks.advanced = [&](std::uint64_t done, std::uint64_t total, std::optional<double> left) {
+        progress.Show(done, total, left ? TimeLeftText(*left).English() : "");
+    };
     hooks.stop = [] { return StopSignal() != 0; };
     return probe(hooks);
 }
@@ -67,6 +74,14 @@ int ReportProbe(const std::string& device, const ProbeReport& report, double sec
                              report.usableBytes, report.firstBadOffset);
         j["error"] = report.errorText.empty() ? Json() : Json(report.errorText);
         j["notRestored"] = report.notRestored;
+        j["cacheBytes"] = report.cacheBytes;
+        Json earlier = Json::array();
+        for (const EarlierCheckPutBack& put : report.earlierChecks) {
+            earlier.push_back(Json{{"journal", put.journal},
+                                   {"sectorsPutBack", put.sectorsPutBack},
+                                   {"notPutBack", put.failed}});
+        }
+        j["earlierChecksPutBack"] = earlier;
         j["seconds"] = seconds;
         j["message"] = ProbeVerdictText(report).English();
         out << j.dump(2) << "\n";
@@ -112,14 +127,7 @@ const char* CheckCommand::Usage() const {
            "                        or not checked";
 }
 
-namespace {
-
-// The full check's time left, after what the progress line says.
-std::string TimeLeft(const std::optional<double>& seconds) {
-    return seconds ? ", " + TimeLeftText(*seconds).English() : "";
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int ReportFullCheck(const std::string& root, const FullCheckReport& report, double seconds,
                     bool json, std::ostream& out, std::ostream& err) {
@@ -214,6 +222,9 @@ int CheckCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
             const ProbeReport report = RunProbe(err, image->Name(), [&](const ProbeProgress& p) {
                 return ProbeCard(*image, options, p);
             });
+            for (const Phrase& note : ProbeNotes(report)) {
+                err << "ostra-card: note: " << note.English() << "\n";
+            }
             return ReportProbe(a.card, report, seconds(), a.json, out);
         }
         const WholeCard card = FindWholeCard(a.card, CardTask::Check);
@@ -224,6 +235,9 @@ int CheckCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
         if (!done.returned.mountPoint.empty() && !a.json) {
             out << "mounted at " << done.returned.mountPoint << "\n";
         }
+        for (const Phrase& note : ProbeNotes(done.report)) {
+            err << "ostra-card: note: " << note.English() << "\n";
+        }
         for (const Phrase& note : done.returned.notes) {
             err << "ostra-card: note: " << note.English() << "\n";
         }
@@ -232,6 +246,8 @@ int CheckCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
         err << "ostra-card: " << refused.what() << "\n";
     } catch (const IoError& error) {
         err << "ostra-card: " << Refusal(a.card, CardTask::Check, error.Said()).English() << "\n";
+    } catch (const JournalFailed& failed) {
+        err << "ostra-card: " << Refusal(a.card, CardTask::Check, failed.Said()).English() << "\n";
     }
     return kExitFailed;
 }

@@ -170,9 +170,14 @@ void CheckDialog::StartQuick() {
     ProbeOptions options;
     options.run = FreshPatternRun();
     ProbeProgress progress;
-    progress.advanced = [this](std::uint64_t done, std::uint64_t total) {
+    progress.advanced = [this](std::uint64_t done, std::uint64_t total,
+                               std::optional<double> left) {
         QMetaObject::invokeMethod(
-            this, [this, done, total] { ShowDone(done, total, QStringLiteral("%p%")); },
+            this,
+            [this, done, total, left] {
+                ShowDone(done, total, QStringLiteral("%p%"));
+                ShowTimeLeft(left);
+            },
             Qt::QueuedConnection);
     };
     progress.stop = [stop = stopAsked_] { return stop->load(); };
@@ -180,7 +185,9 @@ void CheckDialog::StartQuick() {
         const WholeCardProbed probed = probe(card, options, progress);
         end.quick = true;
         end.verdict = ProbeVerdictText(probed.report);
-        end.notes = probed.returned.notes;
+        end.notes = ProbeNotes(probed.report);
+        end.notes.insert(end.notes.end(), probed.returned.notes.begin(),
+                         probed.returned.notes.end());
         end.warn = NotToUse(probed.report.verdict);
         end.mountPoint = probed.returned.mountPoint;
     });
@@ -235,14 +242,19 @@ void CheckDialog::ShowStatus(const FullCheckStatus& status) {
         progress_->setAccessibleName(phase);
     }
     ShowDone(status.doneBytes, status.totalBytes, phase + QStringLiteral(" %p%"));
-    if (status.secondsLeft) {
-        const QString left = TimeLeftSaid(*status.secondsLeft);
-        if (timeLeft_->text() != left) {
-            timeLeft_->setText(left);
-            timeLeft_->setAccessibleName(left);
-        }
-        timeLeft_->show();
+    ShowTimeLeft(status.secondsLeft);
+}
+
+void CheckDialog::ShowTimeLeft(const std::optional<double>& seconds) {
+    if (!seconds || !Checking() || stopAsked_->load()) {
+        return;
     }
+    const QString left = TimeLeftSaid(*seconds);
+    if (timeLeft_->text() != left) {
+        timeLeft_->setText(left);
+        timeLeft_->setAccessibleName(left);
+    }
+    timeLeft_->show();
 }
 
 void CheckDialog::CheckEnded(const CheckEnd& end) {

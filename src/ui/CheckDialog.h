@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "card/FullCheck.h"
@@ -73,6 +74,8 @@ class CheckDialog : public QDialog {
     void Run(std::function<void(CheckEnd&)> check);
     void CheckEnded(const CheckEnd& end);
     void ShowDone(std::uint64_t done, std::uint64_t total, const QString& format);
+    // The time left, where it can be told yet.
+    void ShowTimeLeft(const std::optional<double>& seconds);
     void ShowStatus(const FullCheckStatus& status);
     // Shows and says the verdict; warn: the card is not to be used.
     void ShowVerdict(const QString& said, bool warn);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,11 +15,13 @@
 namespace ostra::test {
 
 // A card that announces more than it stores, as counterfeit cards do: past its real size its
-// addresses wrap, its writes are lost (and read back as zeros), it reports errors, or it
-// refuses writes with an error and reads back zeros. It may
-// hold its last writes in a cache of its own, which answers reads until it lets them go, as a
-// card's controller does. A genuine card (real size = announced) may fail a stretch of sectors
-// instead, as a worn one does.
+// addresses wrap (at the real size, or further on with a lost stretch between: chained), its
+// writes are lost (and read back as zeros), it reports errors, or it refuses writes with an
+// error and reads back zeros. Its controller may keep the last writes in a buffer that every
+// write goes through, or keep what lands where nothing is stored in a cache of a slot per block
+// (number modulo the slots), which answers only for that block or for any block of the slot;
+// both answer reads until they let go, as a card's controller does. A genuine card (real size =
+// announced) may fail a stretch of sectors instead, as a worn one does.
 class CounterfeitDevice : public BlockDevice {
   public:
     enum class Past { Wraps, Lost, Fails, RefusesWrites };
@@ -38,10 +41,15 @@ class CounterfeitDevice : public BlockDevice {
             const auto piece = buffer.subspan(at, sector);
             const std::uint64_t address = offset + at;
             CheckFailing(address);
-            if (const auto* cached = Cached(address)) {
-                std::copy(cached->begin(), cached->end(), piece.begin());
-            } else if (address < real_ || past_ == Past::Wraps) {
-                store_.Read(address % real_, piece);
+            const auto buffered = buffer_.find(address);
+            const std::optional<std::uint64_t> where = Where(address);
+            if (buffered != buffer_.end()) {
+                std::copy(buffered->second.second.begin(), buffered->second.second.end(),
+                          piece.begin());
+            } else if (where) {
+                store_.Read(*where, piece);
+            } else if (const std::vector<std::uint8_t>* held = SlotAnswer(address)) {
+                std::copy(held->begin(), held->end(), piece.begin());
             } else if (earlierRun) {
                 FillPatternSector(piece, address, *earlierRun);
             } else {
@@ -63,13 +71,24 @@ class CounterfeitDevice : public BlockDevice {
                 throw IoError(name_, "Input/output error");
             }
             if (cacheSectors != 0) {
-                cache_.emplace_back(address, std::vector<std::uint8_t>(piece.begin(), piece.end()));
-                if (cache_.size() > cacheSectors) {
-                    cache_.pop_front();
+                const std::uint64_t turn = ++turns_;
+                buffer_[address] = {turn, std::vector<std::uint8_t>(piece.begin(), piece.end())};
+                order_.emplace_back(address, turn);
+                if (order_.size() > cacheSectors) {
+                    const auto [oldest, itsTurn] = order_.front();
+                    order_.pop_front();
+                    const auto it = buffer_.find(oldest);
+                    if (it != buffer_.end() && it->second.first == itsTurn) {
+                        buffer_.erase(it);
+                    }
                 }
             }
-            if (address < real_ || past_ == Past::Wraps) {
-                store_.Write(address % real_, piece);
+            if (const std::optional<std::uint64_t> where = Where(address)) {
+                store_.Write(*where, piece);
+            } else if (slotSectors != 0) {
+                slots_.resize(slotSectors);
+                slots_[address / sector % slotSectors] = {
+                    address, std::vector<std::uint8_t>(piece.begin(), piece.end())};
             }
         }
     }
@@ -79,7 +98,14 @@ class CounterfeitDevice : public BlockDevice {
     // What the card really stores.
     SparseDevice& Store() { return store_; }
 
+    // The buffer every write goes through, in sectors; 0: none.
     std::size_t cacheSectors = 0;
+    // The cache of what lands where nothing is stored, in slots of a sector; 0: none. A slot
+    // answers only for the block it holds, or (slotAnswersAny) for any block of the slot.
+    std::size_t slotSectors = 0;
+    bool slotAnswersAny = false;
+    // Chained: with Past::Wraps, addresses wrap here, and [real, wrapAt) is lost.
+    std::optional<std::uint64_t> wrapAt;
     // Past the real size, a card that loses its writes gives back what an earlier check left
     // there, killed before it could put the card back: that check's tags, each in its place.
     std::optional<std::uint64_t> earlierRun;
@@ -99,13 +125,29 @@ class CounterfeitDevice : public BlockDevice {
         }
     }
 
-    const std::vector<std::uint8_t>* Cached(std::uint64_t address) const {
-        for (auto it = cache_.rbegin(); it != cache_.rend(); ++it) {
-            if (it->first == address) {
-                return &it->second;
+    // Where the card stores an address; nowhere past its real size, unless it wraps there.
+    std::optional<std::uint64_t> Where(std::uint64_t address) const {
+        if (address < real_) {
+            return address;
+        }
+        if (past_ == Past::Wraps && real_ != 0) {
+            const std::uint64_t wrapped = address % wrapAt.value_or(real_);
+            if (wrapped < real_) {
+                return wrapped;
             }
         }
-        return nullptr;
+        return std::nullopt;
+    }
+
+    const std::vector<std::uint8_t>* SlotAnswer(std::uint64_t address) const {
+        if (slots_.empty()) {
+            return nullptr;
+        }
+        const auto& [held, bytes] = slots_[address / SectorSize() % slotSectors];
+        if (bytes.empty() || (!slotAnswersAny && held != address)) {
+            return nullptr;
+        }
+        return &bytes;
     }
 
     std::string name_ = "/dev/fake-card";
@@ -115,7 +157,11 @@ class CounterfeitDevice : public BlockDevice {
     int writes_ = 0;
     std::optional<int> pulledAt_;
     SparseDevice store_;
-    std::deque<std::pair<std::uint64_t, std::vector<std::uint8_t>>> cache_;
+    // The buffer: each address's last write and its turn, and the turns in order.
+    std::map<std::uint64_t, std::pair<std::uint64_t, std::vector<std::uint8_t>>> buffer_;
+    std::deque<std::pair<std::uint64_t, std::uint64_t>> order_;
+    std::uint64_t turns_ = 0;
+    std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> slots_;
 };
 
 }  // namespace ostra::test

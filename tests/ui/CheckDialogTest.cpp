@@ -63,7 +63,7 @@ class CheckTest : public UiTest {
                 probed.push_back(card.device);
                 run = options.run;
             }
-            progress.advanced(1, 4);
+            progress.advanced(1, 4, 150.0);
             // Held until released, or until asked to stop.
             while (released.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
                 if (progress.stop()) {
@@ -256,6 +256,10 @@ TEST_F(CheckTest, StopEndsTheCheck) {
         WaitForProgress(*check);
         EXPECT_TRUE(check->Checking());
         EXPECT_EQ(check->Progress().value(), 250);
+        // The quick check says its time left too, to the eye and to a screen reader.
+        EXPECT_TRUE(check->TimeLeft().isVisible());
+        EXPECT_EQ(check->TimeLeft().text(), "About 3 min left");
+        EXPECT_EQ(check->TimeLeft().accessibleName(), "About 3 min left");
         EXPECT_TRUE(check->StopButton().isEnabled());
         for (QWidget* control : std::initializer_list<QWidget*>{
                  &check->Quick(), &check->Full(), &check->StartButton(), &check->CloseButton()}) {
