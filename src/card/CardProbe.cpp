@@ -497,15 +497,18 @@ class Prober {
     // More to move than thought: the total grows, what is done stays.
     void Expect(std::uint64_t bytes) { total_ += bytes; }
 
+    // Told in thousandths that never go back: where more work turns up (a cache to get past,
+    // a stretch to narrow down), the bar waits rather than falls.
     void Advance(std::uint64_t bytes) {
         done_ = std::min(done_ + bytes, total_);
-        if (progress_.advanced) {
+        if (progress_.advanced && total_ != 0) {
+            shown_ = std::max(shown_, done_ * kShownSteps / total_);
             const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
             std::optional<double> left;
-            if (done_ != 0 && seconds > 0.5) {
-                left = seconds * double(total_ - done_) / double(done_);
+            if (shown_ != 0 && seconds > 0.5) {
+                left = seconds * double(kShownSteps - shown_) / double(shown_);
             }
-            progress_.advanced(done_, total_, left);
+            progress_.advanced(shown_, kShownSteps, left);
         }
         StopIfAsked();
     }
@@ -538,6 +541,8 @@ class Prober {
     std::map<std::uint64_t, std::string> failedWrite_;
     std::uint64_t done_ = 0;
     std::uint64_t total_ = 0;
+    static constexpr std::uint64_t kShownSteps = 1000;
+    std::uint64_t shown_ = 0;
     Clock::time_point start_ = Clock::now();
 };
 

@@ -65,9 +65,8 @@ struct ProbeOptions {
 };
 
 struct ProbeProgress {
-    // Bytes written and read so far of those the probe now expects to move (the total grows
-    // where it must narrow down or get past a cache), and the seconds left at the speed so far
-    // (nullopt until it can be told).
+    // How far the probe is (done of total, never going back), and the seconds left at the
+    // speed so far (nullopt until it can be told).
     std::function<void(std::uint64_t done, std::uint64_t total, std::optional<double> secondsLeft)>
         advanced;
     std::function<bool()> stop;  // asked between steps; true ends the probe

@@ -5,9 +5,32 @@
  *
  *   wrap  an offset past the real size lands at that offset modulo the real size, so later
  *         writes overwrite earlier ones (the controller ignores the high address bits);
+ *         with --wrap-at W above the real size, the address space is chained: [0, real) is
+ *         stored, [real, W) is lost as in drop, and from W on it starts again (offset mod W);
  *   drop  writes past the real size are accepted and lost; reads there return zeros;
  *   eio   reads and writes that reach past the real size fail with EIO, all of the request,
  *         as a card's controller fails a command whose range it cannot serve.
+ *
+ * A controller's memory can hide what the flash lost, for a while:
+ *
+ *   --buffer B   a write buffer shared by every write, wherever it lands: it holds the last B
+ *                bytes written, sector by sector in the order they were written (writing a
+ *                sector it holds again makes it the newest), and a read of a sector it holds
+ *                is answered from it, whatever the flash says. Writes still reach the flash as
+ *                the mode says.
+ *   --cache C    a cache of only what lands where writes are lost (drop mode, or wrap mode's
+ *                lost stretch with --wrap-at; there is nothing for it to hold otherwise, so
+ *                other cards refuse it): direct-mapped, one slot of --cache-block K bytes
+ *                (default 512, a sector, so that no write covers part of a block) per block
+ *                number (announced offset / K) modulo C / K. With --cache-answers own (the
+ *                default) a slot answers only for the block it holds, and other blocks read
+ *                as lost; with any, every lost block that maps to the slot reads what it holds,
+ *                another block's data as well. A write to part of a block the slot does not
+ *                hold takes the slot, the rest of the block reading as zeros.
+ *
+ * With either, requests must be whole sectors (EINVAL otherwise), as a controller's are, and
+ * the program serves one request at a time (FUSE's -s). --real 0 makes a card that stores
+ * nothing (drop or eio).
  *
  * What is stored lies in BACKING, a (sparse) file of the real size. The file is opened in
  * direct I/O mode: no page cache of the kernel's sits between the loop device and this
@@ -15,8 +38,11 @@
  * from where the card put it.
  *
  * counterfeit_card --mode wrap|drop|eio --real BYTES --announce BYTES --backing FILE
+ *                  [--wrap-at BYTES] [--buffer BYTES]
+ *                  [--cache BYTES [--cache-block BYTES] [--cache-answers own|any]]
  *                  MOUNTPOINT [FUSE OPTIONS, e.g. -f]
  * It is mounted with allow_other: the loop driver's worker reads it, not the mounting process.
+ * The buffer and the cache take their memory as they are used (up to some GiB each).
  */
 #define FUSE_USE_VERSION 31
 #define _GNU_SOURCE
@@ -26,6 +52,7 @@
 #include <fuse.h>
 #include <inttypes.h>
 #include <stdbool.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -37,12 +64,38 @@ enum mode { MODE_WRAP, MODE_DROP, MODE_EIO };
 
 static const char card_path[] = "/card";
 
+#define SECTOR 512u
+/* No slot, no sector: the end of a list. */
+#define NONE UINT32_MAX
+
+/* The write buffer: its slots hold sectors, linked from oldest to newest write, and found by
+ * sector number through a chained hash table. */
+struct buffer {
+    uint32_t slots, used, oldest, newest, spare;
+    unsigned char *data;  /* slots * SECTOR bytes */
+    uint64_t *sector;     /* the sector a slot holds */
+    uint32_t *older, *newer, *chain;  /* write order; the next slot in the bucket, or spare */
+    uint32_t *bucket;     /* first slot of each bucket */
+    unsigned shift;       /* 64 - log2(buckets) */
+};
+
+/* The cache of lost writes: slot s holds block tag[s] - 1 (0: nothing yet). */
+struct cache {
+    uint64_t slots, block;
+    bool any;
+    unsigned char *data;
+    uint64_t *tag;
+};
+
 static struct {
     enum mode mode;
     uint64_t real;
     uint64_t announce;
+    uint64_t wrap_at;
     int backing;
-} card = {MODE_WRAP, 0, 0, -1};
+    struct buffer buffer;
+    struct cache cache;
+} card = {MODE_WRAP, 0, 0, 0, -1, {0}, {0}};
 
 /* One stretch of a request as the card stores it: at where in the backing file, or nowhere
  * (where < 0: dropped writes, zeros read). */
@@ -52,7 +105,8 @@ struct stretch {
 };
 
 /* The stretch of a request that starts at offset: how much of it maps in one piece, and to
- * where. The stretch never crosses the real size, nor (wrapping) one of its multiples. */
+ * where. The stretch never crosses the real size, nor (wrapping) one of the multiples of the
+ * wrap-round size or its lost stretch's start. */
 static struct stretch stretch_at(uint64_t offset, size_t length)
 {
     struct stretch s;
@@ -61,8 +115,14 @@ static struct stretch stretch_at(uint64_t offset, size_t length)
         inside = card.real - offset;
         s.where = (off_t)offset;
     } else if (card.mode == MODE_WRAP) {
-        inside = card.real - offset % card.real;
-        s.where = (off_t)(offset % card.real);
+        uint64_t at = offset % card.wrap_at;
+        if (at < card.real) {
+            inside = card.real - at;
+            s.where = (off_t)at;
+        } else {
+            inside = card.wrap_at - at;
+            s.where = -1;
+        }
     } else {
         inside = card.announce - offset;
         s.where = -1;
@@ -71,8 +131,240 @@ static struct stretch stretch_at(uint64_t offset, size_t length)
     return s;
 }
 
-/* A request at offset of length bytes, cut to the announced size; 0 past its end. In eio mode
- * -EIO when any of it lies past the real size. */
+/* --- The write buffer ------------------------------------------------------------------- */
+
+static uint32_t *bucket_of(uint64_t sector)
+{
+    return &card.buffer.bucket[(sector * UINT64_C(0x9E3779B97F4A7C15)) >> card.buffer.shift];
+}
+
+static uint32_t buffer_find(uint64_t sector)
+{
+    struct buffer *b = &card.buffer;
+    uint32_t slot = *bucket_of(sector);
+    while (slot != NONE && b->sector[slot] != sector) {
+        slot = b->chain[slot];
+    }
+    return slot;
+}
+
+static void buffer_unlink(uint32_t slot)
+{
+    struct buffer *b = &card.buffer;
+    if (b->older[slot] != NONE) {
+        b->newer[b->older[slot]] = b->newer[slot];
+    } else {
+        b->oldest = b->newer[slot];
+    }
+    if (b->newer[slot] != NONE) {
+        b->older[b->newer[slot]] = b->older[slot];
+    } else {
+        b->newest = b->older[slot];
+    }
+}
+
+static void buffer_unhash(uint32_t slot)
+{
+    struct buffer *b = &card.buffer;
+    uint32_t *link = bucket_of(b->sector[slot]);
+    while (*link != slot) {
+        link = &b->chain[*link];
+    }
+    *link = b->chain[slot];
+}
+
+/* A slot for a sector the buffer does not hold: one never used, one freed, or the oldest. */
+static uint32_t buffer_take(void)
+{
+    struct buffer *b = &card.buffer;
+    uint32_t slot;
+    if (b->spare != NONE) {
+        slot = b->spare;
+        b->spare = b->chain[slot];
+    } else if (b->used < b->slots) {
+        slot = b->used++;
+    } else {
+        slot = b->oldest;
+        buffer_unlink(slot);
+        buffer_unhash(slot);
+    }
+    return slot;
+}
+
+static void buffer_put(uint64_t sector, const char *data)
+{
+    struct buffer *b = &card.buffer;
+    uint32_t slot = buffer_find(sector);
+    if (slot != NONE) {
+        buffer_unlink(slot);
+    } else {
+        slot = buffer_take();
+        b->sector[slot] = sector;
+        uint32_t *head = bucket_of(sector);
+        b->chain[slot] = *head;
+        *head = slot;
+    }
+    memcpy(b->data + (size_t)slot * SECTOR, data, SECTOR);
+    b->older[slot] = b->newest;
+    b->newer[slot] = NONE;
+    if (b->newest != NONE) {
+        b->newer[b->newest] = slot;
+    } else {
+        b->oldest = slot;
+    }
+    b->newest = slot;
+}
+
+static void buffer_forget(uint32_t slot)
+{
+    struct buffer *b = &card.buffer;
+    buffer_unlink(slot);
+    buffer_unhash(slot);
+    b->chain[slot] = b->spare;
+    b->spare = slot;
+}
+
+/* Discarded or zeroed sectors [first, first + count) are no longer in the buffer: walking the
+ * range, or the buffer, whichever is shorter. */
+static void buffer_forget_range(uint64_t first, uint64_t count)
+{
+    struct buffer *b = &card.buffer;
+    if (count <= b->slots) {
+        for (uint64_t s = first; s < first + count; s++) {
+            uint32_t slot = buffer_find(s);
+            if (slot != NONE) {
+                buffer_forget(slot);
+            }
+        }
+        return;
+    }
+    uint32_t slot = b->oldest;
+    while (slot != NONE) {
+        uint32_t next = b->newer[slot];
+        if (b->sector[slot] - first < count) {
+            buffer_forget(slot);
+        }
+        slot = next;
+    }
+}
+
+static bool buffer_start(uint64_t bytes)
+{
+    struct buffer *b = &card.buffer;
+    uint64_t buckets = 1;
+    unsigned bits = 0;
+    b->slots = (uint32_t)(bytes / SECTOR);
+    while (buckets < b->slots) {
+        buckets <<= 1;
+        bits++;
+    }
+    if (bits == 0) {
+        buckets = 2;
+        bits = 1;
+    }
+    b->shift = 64 - bits;
+    b->used = 0;
+    b->oldest = b->newest = b->spare = NONE;
+    /* calloc's large blocks are fresh pages: memory is taken as slots are first used. */
+    b->data = calloc(b->slots, SECTOR);
+    b->sector = calloc(b->slots, sizeof *b->sector);
+    b->older = calloc(b->slots, sizeof *b->older);
+    b->newer = calloc(b->slots, sizeof *b->newer);
+    b->chain = calloc(b->slots, sizeof *b->chain);
+    b->bucket = malloc(buckets * sizeof *b->bucket);
+    if (b->data == NULL || b->sector == NULL || b->older == NULL || b->newer == NULL ||
+        b->chain == NULL || b->bucket == NULL) {
+        return false;
+    }
+    memset(b->bucket, 0xff, buckets * sizeof *b->bucket);
+    return true;
+}
+
+/* --- The cache of lost writes ------------------------------------------------------------ */
+
+/* What the cache answers for the lost stretch at offset, copied into buf; the rest of buf
+ * (zeros) stays. */
+static void cache_read(uint64_t offset, char *buf, size_t length)
+{
+    struct cache *c = &card.cache;
+    size_t done = 0;
+    while (done < length) {
+        uint64_t block = (offset + done) / c->block, in = (offset + done) % c->block;
+        size_t piece = length - done < c->block - in ? length - done : (size_t)(c->block - in);
+        uint64_t slot = block % c->slots;
+        if (c->tag[slot] == block + 1 || (c->any && c->tag[slot] != 0)) {
+            memcpy(buf + done, c->data + slot * c->block + in, piece);
+        }
+        done += piece;
+    }
+}
+
+static void cache_write(uint64_t offset, const char *buf, size_t length)
+{
+    struct cache *c = &card.cache;
+    size_t done = 0;
+    while (done < length) {
+        uint64_t block = (offset + done) / c->block, in = (offset + done) % c->block;
+        size_t piece = length - done < c->block - in ? length - done : (size_t)(c->block - in);
+        uint64_t slot = block % c->slots;
+        unsigned char *held = c->data + slot * c->block;
+        if (c->tag[slot] != block + 1) {
+            memset(held, 0, c->block);
+            c->tag[slot] = block + 1;
+        }
+        memcpy(held + in, buf + done, piece);
+        done += piece;
+    }
+}
+
+/* A discarded or zeroed lost stretch reads as zeros again: the blocks wholly inside it are
+ * forgotten, the parts of the others zeroed. */
+static void cache_forget_range(uint64_t offset, uint64_t length)
+{
+    struct cache *c = &card.cache;
+    uint64_t first = (offset + c->block - 1) / c->block, end = (offset + length) / c->block;
+    if (end <= first) {
+        static const char zeros[SECTOR];
+        for (uint64_t at = offset; at < offset + length; at += SECTOR) {
+            uint64_t block = at / c->block;
+            if (c->tag[block % c->slots] == block + 1) {
+                cache_write(at, zeros, SECTOR);
+            }
+        }
+        return;
+    }
+    if (offset % c->block != 0) {
+        cache_forget_range(offset, first * c->block - offset);
+    }
+    if ((offset + length) % c->block != 0) {
+        cache_forget_range(end * c->block, offset + length - end * c->block);
+    }
+    if (end - first <= c->slots) {
+        for (uint64_t block = first; block < end; block++) {
+            if (c->tag[block % c->slots] == block + 1) {
+                c->tag[block % c->slots] = 0;
+            }
+        }
+        return;
+    }
+    for (uint64_t slot = 0; slot < c->slots; slot++) {
+        if (c->tag[slot] != 0 && c->tag[slot] - 1 >= first && c->tag[slot] - 1 < end) {
+            c->tag[slot] = 0;
+        }
+    }
+}
+
+static bool has_memory(void)
+{
+    return card.buffer.slots > 0 || card.cache.slots > 0;
+}
+
+/* With a buffer or a cache, whole sectors only: what they hold is whole sectors. */
+static bool whole_sectors(uint64_t offset, size_t length)
+{
+    return !has_memory() || (offset % SECTOR == 0 && length % SECTOR == 0);
+}
+
 static int bounded(uint64_t offset, size_t *length)
 {
     if (offset >= card.announce) {
@@ -142,11 +434,17 @@ static int card_read(const char *path, char *buf, size_t length, off_t offset,
     if (refused) {
         return refused;
     }
+    if (!whole_sectors((uint64_t)offset, length)) {
+        return -EINVAL;
+    }
     size_t done = 0;
     while (done < length) {
         struct stretch s = stretch_at((uint64_t)offset + done, length - done);
         if (s.where < 0) {
             memset(buf + done, 0, s.length);
+            if (card.cache.slots > 0) {
+                cache_read((uint64_t)offset + done, buf + done, s.length);
+            }
         } else {
             size_t got = 0;
             while (got < s.length) {
@@ -165,6 +463,13 @@ static int card_read(const char *path, char *buf, size_t length, off_t offset,
         }
         done += s.length;
     }
+    /* The buffer has the last word: it holds the newest writes. */
+    for (size_t at = 0; card.buffer.slots > 0 && at < length; at += SECTOR) {
+        uint32_t slot = buffer_find(((uint64_t)offset + at) / SECTOR);
+        if (slot != NONE) {
+            memcpy(buf + at, card.buffer.data + (size_t)slot * SECTOR, SECTOR);
+        }
+    }
     return (int)done;
 }
 
@@ -180,10 +485,15 @@ static int card_write(const char *path, const char *buf, size_t length, off_t of
     if (refused) {
         return refused;
     }
+    if (!whole_sectors((uint64_t)offset, length)) {
+        return -EINVAL;
+    }
     size_t done = 0;
     while (done < length) {
         struct stretch s = stretch_at((uint64_t)offset + done, length - done);
-        if (s.where >= 0) {
+        if (s.where < 0 && card.cache.slots > 0) {
+            cache_write((uint64_t)offset + done, buf + done, s.length);
+        } else if (s.where >= 0) {
             size_t put = 0;
             while (put < s.length) {
                 ssize_t n = pwrite(card.backing, buf + done + put, s.length - put,
@@ -195,6 +505,9 @@ static int card_write(const char *path, const char *buf, size_t length, off_t of
             }
         }
         done += s.length;
+    }
+    for (size_t at = 0; card.buffer.slots > 0 && at < length; at += SECTOR) {
+        buffer_put(((uint64_t)offset + at) / SECTOR, buf + at);
     }
     return (int)done;
 }
@@ -219,13 +532,21 @@ static int card_fallocate(const char *path, int how, off_t offset, off_t length,
     if (card.mode == MODE_EIO && (uint64_t)offset + left > card.real) {
         return -EIO;
     }
+    if (has_memory() && ((uint64_t)offset % SECTOR != 0 || left % SECTOR != 0)) {
+        return -EINVAL;
+    }
+    if (card.buffer.slots > 0) {
+        buffer_forget_range((uint64_t)offset / SECTOR, left / SECTOR);
+    }
     uint64_t at = (uint64_t)offset;
     while (left > 0) {
         size_t piece = left > (1u << 30) ? (1u << 30) : (size_t)left;
         struct stretch s = stretch_at(at, piece);
-        if (s.where >= 0 &&
-            fallocate(card.backing, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, s.where,
-                      (off_t)s.length) != 0) {
+        if (s.where < 0 && card.cache.slots > 0) {
+            cache_forget_range(at, s.length);
+        } else if (s.where >= 0 &&
+                   fallocate(card.backing, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, s.where,
+                             (off_t)s.length) != 0) {
             return -errno;
         }
         at += s.length;
@@ -294,8 +615,19 @@ static const struct fuse_operations operations = {
 
 static void usage(void)
 {
-    fprintf(stderr, "usage: counterfeit_card --mode wrap|drop|eio --real BYTES "
-                    "--announce BYTES --backing FILE MOUNTPOINT [FUSE OPTIONS]\n");
+    fprintf(stderr,
+            "usage: counterfeit_card --mode wrap|drop|eio --real BYTES --announce BYTES\n"
+            "         --backing FILE [--wrap-at BYTES] [--buffer BYTES]\n"
+            "         [--cache BYTES [--cache-block BYTES] [--cache-answers own|any]]\n"
+            "         MOUNTPOINT [FUSE OPTIONS]\n"
+            "  --wrap-at   wrap mode: [real, wrap-at) is lost, then offsets wrap modulo wrap-at\n"
+            "              (default: the real size)\n"
+            "  --buffer    a write buffer of the last BYTES written anywhere, read first\n"
+            "  --cache     a direct-mapped cache of lost writes only: drop mode, or wrap mode\n"
+            "              with --wrap-at above --real; blocks of --cache-block bytes\n"
+            "              (default 512); own: a slot answers for its own block only, any:\n"
+            "              for every lost block mapped to it\n"
+            "  --real 0    stores nothing (drop or eio)\n");
 }
 
 static bool parse_bytes(const char *text, uint64_t *value)
@@ -327,12 +659,20 @@ static const char *value_of(int argc, char **argv, int *i, const char *name)
     return NULL;
 }
 
+/* An optional size: absent leaves *value as it is. */
+static bool parse_optional(const char *text, uint64_t *value)
+{
+    return text == NULL || parse_bytes(text, value);
+}
+
 int main(int argc, char **argv)
 {
     const char *mode = NULL, *real = NULL, *announce = NULL, *backing = NULL, *value;
+    const char *wrap_at = NULL, *buffer = NULL, *cache = NULL, *cache_block = NULL;
+    const char *answers = "own";
     /* What FUSE is given: the program's name, allow_other, then whatever this program does
-     * not take itself. */
-    char **rest = calloc((size_t)argc + 3, sizeof *rest);
+     * not take itself, and -s when there is a buffer or a cache. */
+    char **rest = calloc((size_t)argc + 4, sizeof *rest);
     if (rest == NULL) {
         return 1;
     }
@@ -349,6 +689,16 @@ int main(int argc, char **argv)
             announce = value;
         } else if ((value = value_of(argc, argv, &i, "--backing")) != NULL) {
             backing = value;
+        } else if ((value = value_of(argc, argv, &i, "--wrap-at")) != NULL) {
+            wrap_at = value;
+        } else if ((value = value_of(argc, argv, &i, "--buffer")) != NULL) {
+            buffer = value;
+        } else if ((value = value_of(argc, argv, &i, "--cache-block")) != NULL) {
+            cache_block = value;
+        } else if ((value = value_of(argc, argv, &i, "--cache-answers")) != NULL) {
+            answers = value;
+        } else if ((value = value_of(argc, argv, &i, "--cache")) != NULL) {
+            cache = value;
         } else {
             rest[count++] = argv[i];
         }
@@ -368,11 +718,54 @@ int main(int argc, char **argv)
         return 2;
     }
     if (!parse_bytes(real, &card.real) || !parse_bytes(announce, &card.announce) ||
-        card.real == 0 || card.real % 512 != 0 || card.announce % 512 != 0 ||
-        card.real > card.announce || card.announce > (uint64_t)INT64_MAX) {
-        fprintf(stderr, "counterfeit_card: sizes must be whole sectors, the real size above 0 "
-                        "and at most the announced one\n");
+        (card.real == 0 && card.mode == MODE_WRAP) || card.real % 512 != 0 ||
+        card.announce % 512 != 0 || card.real > card.announce ||
+        card.announce > (uint64_t)INT64_MAX) {
+        fprintf(stderr, "counterfeit_card: sizes must be whole sectors, the real size at most "
+                        "the announced one, and above 0 to wrap round\n");
         return 2;
+    }
+    card.wrap_at = card.real;
+    uint64_t buffer_bytes = 0, cache_bytes = 0, block_bytes = SECTOR;
+    if (!parse_optional(wrap_at, &card.wrap_at) || card.wrap_at % 512 != 0 ||
+        card.wrap_at < card.real || (wrap_at != NULL && card.mode != MODE_WRAP)) {
+        fprintf(stderr, "counterfeit_card: --wrap-at is for wrap mode: whole sectors, at least "
+                        "the real size\n");
+        return 2;
+    }
+    if (!parse_optional(buffer, &buffer_bytes) || buffer_bytes % SECTOR != 0 ||
+        buffer_bytes / SECTOR >= NONE) {
+        fprintf(stderr, "counterfeit_card: --buffer takes whole sectors, below 2 TiB\n");
+        return 2;
+    }
+    bool lost_somewhere = card.mode == MODE_DROP ||
+                          (card.mode == MODE_WRAP && card.wrap_at > card.real);
+    if (!parse_optional(cache, &cache_bytes) || !parse_optional(cache_block, &block_bytes) ||
+        block_bytes == 0 || block_bytes % SECTOR != 0 || cache_bytes % block_bytes != 0 ||
+        ((cache != NULL || cache_block != NULL) && (cache_bytes == 0 || !lost_somewhere)) ||
+        (strcmp(answers, "own") != 0 && strcmp(answers, "any") != 0)) {
+        fprintf(stderr, "counterfeit_card: --cache holds lost writes (drop mode, or wrap mode "
+                        "with --wrap-at above --real): a whole number of --cache-block bytes, "
+                        "a multiple of 512; --cache-answers own or any\n");
+        return 2;
+    }
+    if ((buffer_bytes > 0 && !buffer_start(buffer_bytes))) {
+        fprintf(stderr, "counterfeit_card: no memory for the buffer\n");
+        return 1;
+    }
+    if (cache_bytes > 0) {
+        card.cache.block = block_bytes;
+        card.cache.slots = cache_bytes / block_bytes;
+        card.cache.any = strcmp(answers, "any") == 0;
+        card.cache.data = calloc(card.cache.slots, block_bytes);
+        card.cache.tag = calloc(card.cache.slots, sizeof *card.cache.tag);
+        if (card.cache.data == NULL || card.cache.tag == NULL) {
+            fprintf(stderr, "counterfeit_card: no memory for the cache\n");
+            return 1;
+        }
+    }
+    if (has_memory()) {
+        rest[count++] = "-s";
     }
     card.backing = open(backing, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (card.backing < 0) {

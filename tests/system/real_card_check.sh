@@ -8,6 +8,10 @@
 # in seconds, and leave a genuine card byte for byte as it was; the full check fills a
 # formatted card's file system and must say genuine on the genuine card, and not on a fake
 # formatted by ostra-card format. Disks that are no card are refused with nothing written.
+# Then fakes whose controller buffers or caches what they lose, one whose address space is
+# chained (stored, lost, then wrapped round), one storing nothing, a genuine card behind a write
+# buffer, and checks killed midway whose next run puts back (OSTRA_CHECK_CACHED_FAKES=0 leaves
+# them out).
 #
 # Its one argument names the driver: "cli" (ostra-card check, the default) runs all of that;
 # "window" has the genuine card and the fakes quick-checked by the window's "Check card…"
@@ -115,15 +119,15 @@ udisks_size_is() {
         org.freedesktop.UDisks2.Block Size 2>/dev/null)" = "t $2" ]
 }
 
-# new_fake_card NAME MODE REAL ANNOUNCE: the counterfeit card's file, in FUSE at $cards/NAME,
-# and a loop device over it, in $card, once udisks knows it. The loop device reads the file
-# as it is (no direct I/O of its own): the fake's file is uncached already.
+# new_fake_card NAME MODE REAL ANNOUNCE [FAKE OPTION...]: the counterfeit card's file, in FUSE
+# at $cards/NAME, and a loop device over it, in $card, once udisks knows it. The loop device
+# reads the file as it is (no direct I/O of its own): the fake's file is uncached already.
 new_fake_card() {
     local name=$1 point=$cards/$1
     card=""
     mkdir -p "$point"
     "$fake" --mode "$2" --real "$3" --announce "$4" --backing "$work/backing/$name.img" \
-        "$point" -f >"$work/logs/fake-$name.log" 2>&1 &
+        "${@:5}" "$point" -f >"$work/logs/fake-$name.log" 2>&1 &
     fake_cards+=("$! $point")
     wait_until 10 mounted_at "$point" || return 1
     [ "$(stat -c %s "$point/card")" = "$4" ] || return 1
@@ -169,11 +173,30 @@ holds() {
     fi
 }
 
-# fake_does WHAT MODE REAL ANNOUNCE DEVICE: a block written past the real size comes back where
-# the mode says, and so does a write across the real size, through the loop device.
+# flood DEVICE OFFSET BYTES: BYTES of zeros written at OFFSET, past every cache.
+flood() {
+    dd if=/dev/zero of="$1" bs=1M iflag=count_bytes count="$3" seek="$2" \
+        oflag=direct,seek_bytes conv=notrunc status=none 2>>"$work/logs/dd.log"
+}
+
+# fake_does WHAT MODE REAL ANNOUNCE DEVICE [FAKE OPTION...]: a block written past the real size
+# comes back where the mode says, and so does a write across the real size, through the loop
+# device; with the fake's --wrap-at, --buffer or --cache, each does what it says as well. A
+# buffer is told from a cache one at a time: a card is given one or the other.
 # shellcheck disable=SC2016,SC2034 # the commands, and the variables they use, are holds's
 fake_does() {
     local what=$1 mode=$2 real=$3 announce=$4 dev=$5 far across low high zeros
+    local wrap_at=$3 buffer=0 cache=0 answers=own lost_end flood_at
+    shift 5
+    while [ $# -gt 1 ]; do
+        case $1 in
+            --wrap-at) wrap_at=$2 ;;
+            --buffer) buffer=$2 ;;
+            --cache) cache=$2 ;;
+            --cache-answers) answers=$2 ;;
+        esac
+        shift 2
+    done
     far=$(block "$mode-far" 4096)
     across=$(block "$mode-across" 8192)
     low=$work/blocks/$mode-low
@@ -182,20 +205,41 @@ fake_does() {
     head -c 4096 "$across" >"$low"
     tail -c 4096 "$across" >"$high"
     head -c 4096 /dev/zero >"$zeros"
+    # Where writes are lost, past the real size: the buffer is filled there, out of the way
+    # of the blocks looked at (the cache's two slots' worth past the real size).
+    lost_end=$real
+    [ "$mode" = drop ] && lost_end=$announce
+    [ "$mode" = wrap ] && lost_end=$wrap_at
+    flood_at=$(((real + 2 * cache + 8 * MiB) / MiB * MiB))
+    if [ "$buffer" != 0 ] && { [ "$cache" != 0 ] ||
+        [ $((flood_at + buffer + 16 * KiB)) -gt "$lost_end" ]; }; then
+        fail "$what: its buffer can be checked (room to fill it where writes are lost, no cache)"
+        return
+    fi
+    # forget OFFSET: the card's memory made to let go of the lost block at OFFSET: its buffer
+    # filled with other writes, the cache's slot given another block, of zeros.
+    forget() {
+        { [ "$buffer" = 0 ] || flood "$dev" "$flood_at" "$buffer"; } &&
+            { [ "$cache" = 0 ] || put "$dev" $(($1 + cache)) "$zeros"; }
+    }
+    local forgotten=""
+    [ "$buffer$cache" != 00 ] && forgotten=" once the controller holds other writes"
     case $mode in
         wrap)
-            holds "$what: a block written at its real size + 1 MiB is read at 1 MiB" \
-                'put "$dev" $((real + MiB)) "$far" && got_back "$dev" "$MiB" "$far"'
-            holds "$what: a write across its real size goes on at offset 0" \
-                'put "$dev" $((real - 4096)) "$across" &&
-                    got_back "$dev" $((real - 4096)) "$low" && got_back "$dev" 0 "$high"'
-            ;;
-        drop)
-            holds "$what: a block written at its real size + 1 MiB is lost, and reads as zeros" \
-                'put "$dev" $((real + MiB)) "$far" && got_back "$dev" $((real + MiB)) "$zeros"'
-            holds "$what: a write across its real size is kept up to it, and lost past it" \
-                'put "$dev" $((real - 4096)) "$across" &&
-                    got_back "$dev" $((real - 4096)) "$low" "$zeros"'
+            if [ "$wrap_at" = "$real" ]; then
+                holds "$what: a block written at its real size + 1 MiB is read at 1 MiB" \
+                    'put "$dev" $((real + MiB)) "$far" && got_back "$dev" "$MiB" "$far"'
+                holds "$what: a write across its real size goes on at offset 0" \
+                    'put "$dev" $((real - 4096)) "$across" &&
+                        got_back "$dev" $((real - 4096)) "$low" && got_back "$dev" 0 "$high"'
+            else
+                holds "$what: a block written at $wrap_at + 1 MiB is read at 1 MiB" \
+                    'put "$dev" $((wrap_at + MiB)) "$far" && got_back "$dev" "$MiB" "$far"'
+                holds "$what: a write across $wrap_at is lost up to it, and goes on at offset 0" \
+                    'put "$dev" $((wrap_at - 4096)) "$across" && forget $((wrap_at - 4096)) &&
+                        got_back "$dev" $((wrap_at - 4096)) "$zeros" &&
+                        got_back "$dev" 0 "$high"'
+            fi
             ;;
         eio)
             holds "$what: a block at its real size + 1 MiB can be neither written nor read" \
@@ -207,9 +251,55 @@ fake_does() {
                     got_back "$dev" $((real - 4096)) "$low"'
             ;;
     esac
+    # What drop loses everywhere past the real size, wrap with --wrap-at up to it.
+    if [ "$lost_end" != "$real" ]; then
+        holds "$what: a block written at its real size + 1 MiB is lost, and reads as zeros$forgotten" \
+            'put "$dev" $((real + MiB)) "$far" && forget $((real + MiB)) &&
+                got_back "$dev" $((real + MiB)) "$zeros"'
+        if [ "$real" -ge 4096 ]; then
+            holds "$what: a write across its real size is kept up to it, and lost past it$forgotten" \
+                'put "$dev" $((real - 4096)) "$across" && forget "$real" &&
+                    got_back "$dev" $((real - 4096)) "$low" "$zeros"'
+        else
+            holds "$what: a block written at offset 0 is lost, and reads as zeros$forgotten" \
+                'put "$dev" 0 "$far" && forget 0 && got_back "$dev" 0 "$zeros"'
+        fi
+    fi
     if [ "$mode" != eio ]; then
         holds "$what: its last block can be read, as any card's" \
             'get "$dev" $((announce - 4096)) 4096 "$work/blocks/got"'
+    fi
+    local at=$((real + MiB)) first second
+    first=$(block first 4096)
+    second=$(block second 4096)
+    if [ "$buffer" != 0 ]; then
+        # A buffer that kept a sector where it was first written would have let it go: 8 KiB
+        # more than the buffer holds are written after that first write.
+        holds "$what: a block written past its real size is read back from the buffer" \
+            'put "$dev" "$at" "$first" && got_back "$dev" "$at" "$first"'
+        holds "$what: it stays while less than the buffer's $buffer bytes are written after it, and writing it again makes it the newest" \
+            'flood "$dev" "$flood_at" $((buffer - 8 * KiB)) && got_back "$dev" "$at" "$first" &&
+                put "$dev" "$at" "$second" &&
+                flood "$dev" $((flood_at + buffer - 8 * KiB)) $((16 * KiB)) &&
+                got_back "$dev" "$at" "$second"'
+        holds "$what: once the buffer's $buffer bytes are written elsewhere, it reads as zeros" \
+            'forget "$at" && got_back "$dev" "$at" "$zeros"'
+    fi
+    if [ "$cache" != 0 ]; then
+        holds "$what: a block written past its real size is read back from the cache" \
+            'put "$dev" "$at" "$first" && got_back "$dev" "$at" "$first"'
+        if [ "$answers" = own ]; then
+            holds "$what: the block the cache's $cache bytes further, in the same slot, reads as zeros" \
+                'got_back "$dev" $((at + cache)) "$zeros"'
+            holds "$what: written, that block takes the slot, and the first reads as zeros" \
+                'put "$dev" $((at + cache)) "$second" && got_back "$dev" $((at + cache)) "$second" &&
+                    got_back "$dev" "$at" "$zeros"'
+        else
+            holds "$what: the block the cache's $cache bytes further, in the same slot, reads what the slot holds" \
+                'got_back "$dev" $((at + cache)) "$first"'
+            holds "$what: written, that block takes the slot, and the first reads its data" \
+                'put "$dev" $((at + cache)) "$second" && got_back "$dev" "$at" "$second"'
+        fi
     fi
 }
 
@@ -510,6 +600,183 @@ log=$work/logs/check-usage
 card_cli "$log" root check
 expect "no card named: exits 2" "status $(status_of "$log"): $(cat "$log.err")" \
     [ "$(status_of "$log")" = 2 ]
+
+# --- Cards whose controller hides what they lose, and a check killed midway -------------------
+
+if [ "${OSTRA_CHECK_CACHED_FAKES:-1}" = 1 ]; then
+    GiB=$((1024 * MiB))
+
+    # stored_digest FILE: a digest of the bytes of a sparse file that reads only what it holds:
+    # holes and zero blocks alike count as zeros, as a read of them would give.
+    stored_digest() {
+        python3 - "$1" <<'PY'
+import hashlib, os, sys
+fd = os.open(sys.argv[1], os.O_RDONLY)
+size = os.fstat(fd).st_size
+digest = hashlib.sha256(str(size).encode())
+zero = bytes(1 << 20)
+at = 0
+while at < size:
+    try:
+        at = os.lseek(fd, at, os.SEEK_DATA)
+    except OSError:
+        break
+    end = os.lseek(fd, at, os.SEEK_HOLE)
+    at -= at % 4096
+    while at < end:
+        chunk = os.pread(fd, min(len(zero), end - at), at)
+        if chunk != zero[: len(chunk)]:
+            for i in range(0, len(chunk), 4096):
+                piece = chunk[i : i + 4096]
+                if piece.count(0) != len(piece):
+                    digest.update((at + i).to_bytes(8, "little") + piece)
+        at += len(chunk)
+print(digest.hexdigest())
+PY
+    }
+
+    # cache_in_range FILE WANT: the JSON's cacheBytes is a number within [WANT / 2,
+    # 2 WANT + 64 MiB]: a probe measures a cache only roughly.
+    cache_in_range() {
+        local said
+        said=$(json_field "$1" cacheBytes) || return 1
+        [[ $said =~ ^[0-9]+$ ]] && [ "$said" -ge $(($2 / 2)) ] &&
+            [ "$said" -le $((2 * $2 + 64 * MiB)) ]
+    }
+
+    echo "== cards whose controller hides what they lose: a write buffer, a cache of lost" \
+        "writes, a chained address space"
+
+    # name, how it lies, its real and announced sizes, who checks it, and the fake's options.
+    # The sizes are those of cards users met; their images are sparse.
+    # shellcheck disable=SC2206 # the options are words
+    cached_cases=(
+        "buffer64 drop $((8 * GiB))  $((64 * GiB))   root --buffer $((64 * MiB))"
+        "buffer16 drop $((16 * GiB)) $((32 * GiB))   user --buffer $((16 * MiB))"
+        "cacheown drop 7602094080    67108864000     root --cache $((256 * MiB)) --cache-answers own"
+        "cacheany drop 7602094080    67108864000     root --cache $((256 * MiB)) --cache-answers any"
+        "chained  wrap $((2 * GiB))  $((16 * GiB))   root --wrap-at $((4 * GiB))"
+        "nothing  drop 0             $((1024 * GiB)) root --buffer $((1024 * MiB))"
+        "buffered drop $((8 * GiB))  $((8 * GiB))    root --buffer $((64 * MiB))"
+    )
+    for row in "${cached_cases[@]}"; do
+        read -r name mode real announce who options <<<"$row"
+        read -ra options <<<"$options"
+        what="the $name card ($mode, storing $real of $announce bytes, ${options[*]})"
+        if ! new_fake_card "$name" "$mode" "$real" "$announce" "${options[@]}"; then
+            fail "$what: the card is made and udisks sees it" \
+                "$(cat "$work/logs/fake-$name.log" 2>/dev/null; tail -n 5 "$work/logs/udisksd.log")"
+            continue
+        fi
+        if ! removable_card "$card"; then
+            fail "$what: the card says removable in the program's namespace"
+            continue
+        fi
+        dev=$card
+        if [ "$real" != "$announce" ]; then
+            fake_does "$what" "$mode" "$real" "$announce" "$dev" "${options[@]}"
+        fi
+        if [ "$real" -ge $((256 * MiB)) ]; then
+            scatter "$dev" $((7 * MiB + 4 * KiB)) $((real / 2 + 4 * KiB)) $((real - 64 * KiB)) ||
+                fail "$what: the card takes data below its real size"
+        fi
+        before=$(stored_digest "$work/backing/$name.img")
+        log=$work/logs/check-$name-$who
+        card_cli "$log" "$who" check "$dev" --json
+        what="$what, checked as $who"
+        said="status $(status_of "$log"): $(head -c 600 "$log.out"; head -c 600 "$log.err")"
+        echo "   the quick probe of the $name card as $who took $(seconds_of "$log") s"
+        if [ "$real" = "$announce" ]; then
+            expect "$what: exits 0" "$said" [ "$(status_of "$log")" = 0 ]
+            field_is "$what" "$log" verdict genuine
+        else
+            expect "$what: exits 1" "$said" [ "$(status_of "$log")" = 1 ]
+            field_is "$what" "$log" verdict counterfeit
+            for option in --buffer --cache; do
+                for i in "${!options[@]}"; do
+                    [ "${options[$i]}" = "$option" ] || continue
+                    expect "$what: cacheBytes measures its ${options[$((i + 1))]} bytes" "$said" \
+                        cache_in_range "$log.out" "${options[$((i + 1))]}"
+                done
+            done
+        fi
+        field_is "$what" "$log" announcedBytes "$announce"
+        field_is "$what" "$log" usableBytes "$real"
+        # A card that wraps round may have the probe overwrite what it saved.
+        if [ "$mode" != wrap ]; then
+            expect "$what: what the card stores is byte for byte as it was" "$said" \
+                [ "$(stored_digest "$work/backing/$name.img")" = "$before" ]
+        fi
+    done
+
+    echo "== a check killed midway leaves the next one to put back what it wrote"
+
+    # midway ERR PID: waits, at most 120 s, until the check's progress on ERR says 30 % to
+    # 90 %, or it has ended; polled often, as a quick probe is over in a fraction of a second.
+    midway() {
+        local deadline=$((SECONDS + 120))
+        until grep -Eq ': [3-8][0-9]%' "$1" || not_alive "$2"; do
+            [ "$SECONDS" -lt "$deadline" ] || return 1
+            sleep 0.01
+        done
+    }
+
+    # killed_check DEVICE MOMENT OUT_PREFIX: ostra-card check DEVICE, as root in the program's
+    # namespace, killed (SIGKILL) after MOMENT seconds, or once its progress says 30 % to
+    # 90 % (midway); its output in OUT_PREFIX.{out,err}.
+    killed_check() {
+        local pid
+        nsenter -t "$namespace_holder" -m -- "$cli" check "$1" \
+            >"$3.out" 2>"$3.err" </dev/null &
+        pid=$!
+        processes+=("$pid")
+        if [ "$2" = midway ]; then
+            midway "$3.err" "$pid"
+        else
+            sleep "$2"
+        fi
+        if alive "$pid"; then
+            kill -KILL "$pid"
+        fi
+        wait_until 10 not_alive "$pid"
+        wait "$pid" 2>/dev/null
+    }
+
+    if new_blank_card killed $((1 * GiB)); then
+        killed=$card
+        removable_card "$killed"
+        head -c $((1 * GiB)) /dev/urandom | dd of="$killed" bs=1M iflag=fullblock oflag=direct \
+            status=none
+        sync
+        before=$(digest_of "$cards/killed.img")
+        outstanding=0
+        for moment in 0.2 1 midway; do
+            what="a check killed after $moment s"
+            [ "$moment" = midway ] && what="a check killed midway"
+            log=$work/logs/killed-$moment
+            killed_check "$killed" "$moment" "$log"
+            left=$(digest_of "$cards/killed.img")
+            card_cli "$log-next" root check "$killed"
+            said="status $(status_of "$log-next"): $(cat "$log-next.out" "$log-next.err" | head -c 900)"
+            expect "$what: the next check exits 0" "$said" [ "$(status_of "$log-next")" = 0 ]
+            expect "$what: the card is then byte for byte as it was" "$said" \
+                [ "$(digest_of "$cards/killed.img")" = "$before" ]
+            # Killed before it wrote, or after it put everything back, it left nothing.
+            if [ "$left" != "$before" ]; then
+                outstanding=$((outstanding + 1))
+                expect "$what: the next check says it put back what the killed one left" \
+                    "$said" grep -qi "put back" "$log-next.out" "$log-next.err"
+            else
+                echo "   $what left the card as it was"
+            fi
+        done
+        # Otherwise none was killed with tags on the card, and nothing above was put to the test.
+        expect "one of the killed checks left tags on the card for the next to put back" "" \
+            [ "$outstanding" -gt 0 ]
+    else
+        fail "the card for the killed checks is made"
+    fi
+fi
 
 summary
 [ "$failed" -eq 0 ]
