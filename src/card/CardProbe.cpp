@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <utility>
@@ -19,10 +20,14 @@ namespace {
 constexpr std::uint64_t kUnit = std::uint64_t{1} << 20;
 // A card smaller than this many units is measured in smaller ones.
 constexpr std::uint64_t kUnitsAtLeast = 64;
-// Places tried at once while the edge of what a card stores is narrowed down.
+// Places tried at once while the edge of what a card stores is narrowed down; many more where
+// each round must get past a cache, which costs far more than the tags.
 constexpr std::uint64_t kPlacesPerRound = 64;
-// The cache measurement's first step, and the piece the fill is written in.
+constexpr std::uint64_t kPlacesPerRoundPastACache = 4096;
+// The cache measurement's first step.
 constexpr std::uint64_t kFillStep = std::uint64_t{4} << 20;
+// The fill is written a piece at a time: each piece's journal record made durable once.
+constexpr std::uint64_t kFillPiece = std::uint64_t{16} << 20;
 
 enum class Seen { Good, Moved, Lost, Error, Unknown };
 
@@ -173,7 +178,7 @@ class Prober {
         while (bad - good > sector_) {
             const std::uint64_t span = bad - good;
             const std::uint64_t step =
-                std::max<std::uint64_t>(sector_, span / (kPlacesPerRound + 1) / sector_ * sector_);
+                std::max<std::uint64_t>(sector_, span / (PlacesPerRound() + 1) / sector_ * sector_);
             std::vector<std::uint64_t> places;
             for (std::uint64_t at = good + step; at < bad; at += step) {
                 places.push_back(at);
@@ -227,7 +232,11 @@ class Prober {
         if (distance == 0 || low + distance >= size_) {
             return false;
         }
-        if (!Overwrites(low, distance, true, false) && !Overwrites(low, distance, true, true)) {
+        // A distance the measured cache spans whole is that cache answering for another block
+        // of the same slot: the overwriting is not looked for again behind it.
+        const bool cacheSpan = cacheEstimate_ != 0 && distance % cacheEstimate_ == 0;
+        if (!Overwrites(low, distance, true, false) &&
+            (cacheSpan || !Overwrites(low, distance, true, true))) {
             return false;
         }
         wrapping_ = true;
@@ -253,6 +262,7 @@ class Prober {
             }
         }
         limit_ = units * sector_;
+        report.wrapsAtBytes = limit_;
         unit_ = UnitFor(limit_);
         const std::vector<std::uint64_t> places = RulerPlaces();
         Expect(2 * places.size() * sector_);
@@ -445,8 +455,8 @@ class Prober {
     // Tags at their own offsets over [from, from + bytes), upwards, a piece at a time.
     void WriteFill(std::uint64_t from, std::uint64_t bytes) {
         std::vector<std::uint8_t> piece;
-        for (std::uint64_t at = from; at < from + bytes; at += kFillStep) {
-            const std::uint64_t length = std::min(kFillStep, from + bytes - at);
+        for (std::uint64_t at = from; at < from + bytes; at += kFillPiece) {
+            const std::uint64_t length = std::min(kFillPiece, from + bytes - at);
             piece.resize(length);
             for (std::uint64_t k = 0; k < length; k += sector_) {
                 FillPatternSector({piece.data() + k, sector_}, at + k, options_.run);
@@ -482,6 +492,10 @@ class Prober {
         }
         places.insert(limit_ - sector_);
         return {places.begin(), places.end()};
+    }
+
+    std::uint64_t PlacesPerRound() const {
+        return cacheBound_ != 0 && !wrapping_ ? kPlacesPerRoundPastACache : kPlacesPerRound;
     }
 
     // Past the largest cache allowed for, by one step.
@@ -573,7 +587,13 @@ ProbeReport ProbeCard(BlockDevice& device, const ProbeOptions& options,
         throw;
     }
     report.earlierChecks = std::move(earlier);
-    for (const std::uint64_t offset : journaled.PutBack()) {
+    // Past what a counterfeit card stores, where its addresses do not wrap onto what it
+    // stores, only what the card still holds of the check is put back: the rest never stayed.
+    // Not where it reported errors: a card pulled out midway looks no different.
+    const bool storesNothingPast = report.verdict == ProbeVerdict::Counterfeit &&
+                                   report.failure != CardFailure::IoError && !report.wrapsAtBytes;
+    for (const std::uint64_t offset : journaled.PutBack(
+             storesNothingPast ? report.usableBytes : std::numeric_limits<std::uint64_t>::max())) {
         // Past what a counterfeit card stores there was nothing to put back; anywhere else (a
         // card pulled out, a damaged one) the card lost what it held. One that took nothing back
         // at all, having stored nothing, is more likely gone than counterfeit.

@@ -81,6 +81,8 @@ struct ProbeReport {
     std::string errorText;  // the system's words where the card reported an error
     // Sectors inside the usable part that could not be written back (the card failed then).
     std::vector<std::uint64_t> notRestored;
+    // Where the card's addresses were found to wrap onto its start; nullopt where they do not.
+    std::optional<std::uint64_t> wrapsAtBytes;
     // What the card's controller was found to hold of the last writes past its real size (or of
     // every write); 0 where none was seen.
     std::uint64_t cacheBytes = 0;

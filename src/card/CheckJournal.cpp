@@ -20,7 +20,8 @@ constexpr char kRecordMagic[4] = {'S', 'A', 'V', 'E'};
 constexpr std::uint32_t kVersion = 1;
 // magic, version, sector size, announced bytes, run, checksum.
 constexpr std::size_t kHeadBytes = 8 + 4 + 4 + 8 + 8 + 8;
-// A record: magic, count; each entry: offset, length; then the bytes, then the checksum.
+// A record: magic, count; each entry: offset, length (kZeroStretch set: zeros, not stored);
+// then the bytes, then the checksum.
 constexpr std::size_t kRecordHeadBytes = 4 + 4;
 constexpr std::size_t kEntryBytes = 8 + 4;
 constexpr std::size_t kChecksumBytes = 8;
@@ -29,19 +30,32 @@ constexpr std::uint32_t kMaxEntries = 1u << 20;
 // What one record's bytes may come to when read back; a batch of writes is far smaller.
 constexpr std::uint64_t kMaxRecordBytes = std::uint64_t{1} << 32;
 
-// FNV-1a over the bytes: enough to tell a record cut short or scrambled by a power loss.
+// A stretch of zeros (the usual state of an empty card) is kept as its length alone.
+constexpr std::uint32_t kZeroStretch = 0x80000000u;
+
+// FNV-1a over the bytes, eight at a time: enough to tell a record cut short or scrambled by a
+// power loss. The writer and the reader add the same pieces in the same order.
 class Checksum {
   public:
     void Add(const std::uint8_t* data, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i) {
-            hash_ = (hash_ ^ data[i]) * 0x100000001B3ULL;
+        std::size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            hash_ = (hash_ ^ ReadLe64(data + i)) * kPrime;
+        }
+        for (; i < size; ++i) {
+            hash_ = (hash_ ^ data[i]) * kPrime;
         }
     }
     std::uint64_t Value() const { return hash_; }
 
   private:
+    static constexpr std::uint64_t kPrime = 0x100000001B3ULL;
     std::uint64_t hash_ = 0xCBF29CE484222325ULL;
 };
+
+bool AllZero(const std::vector<std::uint8_t>& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
 
 void Append(std::vector<std::uint8_t>& out, const void* data, std::size_t size) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -140,16 +154,23 @@ class JournalReader {
         sum.Add(table.data(), table.size());
         std::vector<SavedStretch> stretches(count);
         std::uint64_t total = 0;
+        std::vector<bool> zeros(count);
         for (std::uint32_t i = 0; i < count; ++i) {
             stretches[i].offset = ReadLe64(table.data() + i * kEntryBytes);
-            const std::uint32_t length = ReadLe32(table.data() + i * kEntryBytes + 8);
+            const std::uint32_t field = ReadLe32(table.data() + i * kEntryBytes + 8);
+            const std::uint32_t length = field & ~kZeroStretch;
+            zeros[i] = (field & kZeroStretch) != 0;
             total += length;
             if (total > kMaxRecordBytes) {
                 return std::nullopt;
             }
             stretches[i].bytes.resize(length);
         }
-        for (SavedStretch& stretch : stretches) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            SavedStretch& stretch = stretches[i];
+            if (zeros[i]) {
+                continue;
+            }
             if (!ReadExactly(stretch.bytes.data(), stretch.bytes.size())) {
                 return std::nullopt;
             }
@@ -170,11 +191,11 @@ class JournalReader {
     std::unique_ptr<ReadableFile> file_;
 };
 
-// Puts the journal's sectors back on the card; with onlyOverTags, only where the card still
-// holds a tag of the journal's check. The offsets of the sectors the card would not take; what
-// was put back is counted into putBack.
+// Puts the journal's sectors back on the card; those at or past overTagsFrom only where the
+// card still holds a tag of the journal's check. The offsets of the sectors the card would not
+// take; what was put back is counted into putBack.
 std::vector<std::uint64_t> PutBackJournal(BlockDevice& card, JournalReader& reader,
-                                          const JournalHead& head, bool onlyOverTags,
+                                          const JournalHead& head, std::uint64_t overTagsFrom,
                                           std::uint64_t& putBack) {
     const std::uint32_t sector = head.sectorSize;
     std::vector<std::uint64_t> failed;
@@ -182,7 +203,13 @@ std::vector<std::uint64_t> PutBackJournal(BlockDevice& card, JournalReader& read
     while (std::optional<std::vector<SavedStretch>> record = reader.NextRecord()) {
         for (const SavedStretch& stretch : *record) {
             const std::uint64_t length = stretch.bytes.size() / sector * sector;
-            if (onlyOverTags) {
+            // Zeros where the card keeps nothing (the part past overTagsFrom, when it was
+            // always zeros) are not worth a look: they were nobody's data.
+            if (stretch.offset >= overTagsFrom && overTagsFrom != 0 && AllZero(stretch.bytes)) {
+                continue;
+            }
+            const bool lookFirst = stretch.offset + length > overTagsFrom;
+            if (lookFirst) {
                 now.resize(length);
                 try {
                     card.Read(stretch.offset, now);
@@ -213,7 +240,7 @@ std::vector<std::uint64_t> PutBackJournal(BlockDevice& card, JournalReader& read
                 // Saved after the check had written through another address: not the card's.
                 bool wanted = ReadPatternSector(saved, stretch.offset + at, head.run).finding ==
                               SectorFinding::Foreign;
-                if (wanted && onlyOverTags) {
+                if (wanted && lookFirst && stretch.offset + at >= overTagsFrom) {
                     wanted =
                         ReadPatternSector({now.data() + at, sector}, stretch.offset + at, head.run)
                             .finding != SectorFinding::Foreign;
@@ -334,14 +361,23 @@ std::vector<std::string> JournaledDevice::WriteEach(std::span<const Piece> piece
     }
     if (!stretches.empty()) {
         WriteLe32(record.data() + 4, static_cast<std::uint32_t>(stretches.size()));
-        for (const SavedStretch& stretch : stretches) {
-            Append64(record, stretch.offset);
-            Append32(record, static_cast<std::uint32_t>(stretch.bytes.size()));
+        std::vector<bool> zeros(stretches.size());
+        for (std::size_t i = 0; i < stretches.size(); ++i) {
+            zeros[i] = AllZero(stretches[i].bytes);
+            Append64(record, stretches[i].offset);
+            Append32(record, static_cast<std::uint32_t>(stretches[i].bytes.size()) |
+                                 (zeros[i] ? kZeroStretch : 0));
         }
-        for (const SavedStretch& stretch : stretches) {
-            Append(record, stretch.bytes.data(), stretch.bytes.size());
+        Checksum sum;
+        sum.Add(record.data(), kRecordHeadBytes);
+        sum.Add(record.data() + kRecordHeadBytes, record.size() - kRecordHeadBytes);
+        for (std::size_t i = 0; i < stretches.size(); ++i) {
+            if (!zeros[i]) {
+                Append(record, stretches[i].bytes.data(), stretches[i].bytes.size());
+                sum.Add(stretches[i].bytes.data(), stretches[i].bytes.size());
+            }
         }
-        AppendChecksum(record, 0);
+        Append64(record, sum.Value());
         try {
             AddToJournal(files_, path_, record);
         } catch (...) {
@@ -386,7 +422,7 @@ void JournaledDevice::MarkSaved(std::uint64_t first, std::uint64_t end) {
     saved_.emplace(first, end);
 }
 
-std::vector<std::uint64_t> JournaledDevice::PutBack() {
+std::vector<std::uint64_t> JournaledDevice::PutBack(std::uint64_t overTagsFrom) {
     std::unique_ptr<ReadableFile> file = files_.OpenRead(path_);
     if (!file) {
         throw JournalFailed(
@@ -399,7 +435,7 @@ std::vector<std::uint64_t> JournaledDevice::PutBack() {
             Say("card", "The check's journal %1 could not be read again.").With(path_));
     }
     std::uint64_t putBack = 0;
-    return PutBackJournal(card_, reader, *head, false, putBack);
+    return PutBackJournal(card_, reader, *head, overTagsFrom, putBack);
 }
 
 void JournaledDevice::Forget() {
@@ -427,7 +463,7 @@ std::vector<EarlierCheckPutBack> PutBackEarlierChecks(BlockDevice& card, FileSys
         }
         EarlierCheckPutBack earlier;
         earlier.journal = path;
-        earlier.failed = PutBackJournal(card, reader, *head, true, earlier.sectorsPutBack);
+        earlier.failed = PutBackJournal(card, reader, *head, 0, earlier.sectorsPutBack);
         if (earlier.sectorsPutBack == 0 && earlier.failed.empty()) {
             continue;  // another card's, or nothing of it is left on this one
         }

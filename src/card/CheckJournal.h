@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,8 +54,12 @@ class JournaledDevice : public BlockDevice {
     // A piece whose sectors cannot be read first is not written, and fails with the reason.
     std::vector<std::string> WriteEach(std::span<const Piece> pieces) override;
 
-    // Puts every saved sector back. The offsets of sectors that could not be, sorted.
-    std::vector<std::uint64_t> PutBack();
+    // Puts every saved sector back; those at or past overTagsFrom only where they held more
+    // than zeros and the card holds what the check wrote there (past a counterfeit card's usable
+    // size, where its addresses do not wrap, nothing written stays). The offsets of sectors that
+    // could not be, sorted.
+    std::vector<std::uint64_t> PutBack(
+        std::uint64_t overTagsFrom = std::numeric_limits<std::uint64_t>::max());
     // Removes the journal: the card is whole again, or what did not go back was never stored.
     void Forget();
 

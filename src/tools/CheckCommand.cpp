@@ -75,6 +75,7 @@ int ReportProbe(const std::string& device, const ProbeReport& report, double sec
         j["error"] = report.errorText.empty() ? Json() : Json(report.errorText);
         j["notRestored"] = report.notRestored;
         j["cacheBytes"] = report.cacheBytes;
+        j["wrapsAtBytes"] = report.wrapsAtBytes ? Json(*report.wrapsAtBytes) : Json();
         Json earlier = Json::array();
         for (const EarlierCheckPutBack& put : report.earlierChecks) {
             earlier.push_back(Json{{"journal", put.journal},
