@@ -283,6 +283,10 @@
         <source>an earlier check of this card was cut short; %1 sectors it had overwritten were put back, %2 could not be, and %3 keeps them for the next check</source>
         <translation>прежняя проверка этой карты была прервана; %1 перезаписанных ею секторов возвращены на место, %2 вернуть не удалось, и %3 хранит их для следующей проверки</translation>
     </message>
+    <message>
+        <source>it holds not one whole sector to check</source>
+        <translation>в нём нет ни одного целого сектора для проверки</translation>
+    </message>
 </context>
 <context>
     <name>image</name>

@@ -564,6 +564,9 @@ class Prober {
 
 ProbeReport ProbeCard(BlockDevice& device, const ProbeOptions& options,
                       const ProbeProgress& progress) {
+    if (device.SizeBytes() < device.SectorSize()) {
+        throw IoError(device.Name(), Say("card", "it holds not one whole sector to check"));
+    }
     FileSystem& files = options.files != nullptr ? *options.files : SystemFiles();
     const std::string folder =
         options.journalFolder.empty() ? CheckJournalFolder() : options.journalFolder;

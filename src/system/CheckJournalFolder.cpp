@@ -34,7 +34,8 @@ std::string CheckJournalFolder() {
     std::string name = "ostra-check-journal";
 #ifndef _WIN32
     // The temporary folder is everyone's: each user keeps a folder of their own there.
-    name += "-" + std::to_string(::getuid());
+    name += '-';
+    name += std::to_string(::getuid());
 #endif
     std::error_code error;
     return WithSeparator(std::filesystem::temp_directory_path(error) / name);

@@ -75,6 +75,14 @@ TEST(CheckCommand, AnImageFilePassesUnchanged) {
     EXPECT_EQ(text.out.rfind(image + ": genuine (checked in ", 0), 0U) << text.out;
     EXPECT_EQ(Contents(image), before);
 
+    // An empty file is no card to check, and says so.
+    test::WriteBytes(dir.File("empty.img"), {});
+    const test::CliRun empty = test::Cli({"check", dir.File("empty.img")});
+    EXPECT_EQ(empty.status, cli::kExitFailed);
+    EXPECT_NE(empty.err.find("empty.img: it holds not one whole sector to check"),
+              std::string::npos)
+        << empty.err;
+
     const test::CliRun missing = test::Cli({"check", dir.File("missing.img")});
     EXPECT_EQ(missing.status, cli::kExitFailed);
     EXPECT_NE(missing.err.find("missing.img"), std::string::npos) << missing.err;
