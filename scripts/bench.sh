@@ -85,21 +85,6 @@ if [ "${1:-}" = "--check-runs" ]; then
         exit 1
     fi
 
-    # fake_card NAME MODE REAL ANNOUNCE [FAKE OPTION...]: the counterfeit card in FUSE at
-    # $cards/NAME with a loop device over it, in $card, once udisks knows it.
-    fake_card() {
-        local name=$1 point=$cards/$1
-        card=""
-        mkdir -p "$point"
-        "$fake" --mode "$2" --real "$3" --announce "$4" --backing "$work/backing/$name.img" \
-            "${@:5}" "$point" -f >"$work/logs/fake-$name.log" 2>&1 &
-        fake_cards+=("$! $point")
-        wait_until 10 mounted_at "$point" || return 1
-        attach_loop "$point/card" --direct-io=off || return 1
-        udevadm settle --timeout=30
-        wait_until 20 udisks_has "$card"
-    }
-
     # f3probe_run DEVICE OUT: f3probe's findings in OUT: verdict, usable bytes, cache bytes.
     f3probe_run() {
         timeout "$cli_seconds" f3probe "$1" >"$2.log" 2>&1
@@ -159,7 +144,7 @@ PY
         if [ "$mode" = plain ]; then
             new_blank_card "$name" "$announce"
         else
-            fake_card "$name" "$mode" "$real" "$announce" "${options[@]}"
+            new_fake_card "$name" "$mode" "$real" "$announce" "${options[@]}"
         fi || {
             echo "the $name card could not be made: $(cat "$work/logs/fake-$name.log" 2>/dev/null)" >&2
             continue

@@ -451,19 +451,21 @@ std::vector<EarlierCheckPutBack> PutBackEarlierChecks(BlockDevice& card, FileSys
             continue;
         }
         const std::string path = folder + name;
-        std::unique_ptr<ReadableFile> file = files.OpenRead(path);
-        if (!file) {
-            continue;
-        }
-        JournalReader reader(std::move(file));
-        const std::optional<JournalHead> head = reader.Head();
-        if (!head || head->announcedBytes != card.SizeBytes() ||
-            head->sectorSize != card.SectorSize()) {
-            continue;
-        }
         EarlierCheckPutBack earlier;
         earlier.journal = path;
-        earlier.failed = PutBackJournal(card, reader, *head, 0, earlier.sectorsPutBack);
+        {
+            std::unique_ptr<ReadableFile> file = files.OpenRead(path);
+            if (!file) {
+                continue;
+            }
+            JournalReader reader(std::move(file));
+            const std::optional<JournalHead> head = reader.Head();
+            if (!head || head->announcedBytes != card.SizeBytes() ||
+                head->sectorSize != card.SectorSize()) {
+                continue;
+            }
+            earlier.failed = PutBackJournal(card, reader, *head, 0, earlier.sectorsPutBack);
+        }  // closed: Windows removes no file that is open
         if (earlier.sectorsPutBack == 0 && earlier.failed.empty()) {
             continue;  // another card's, or nothing of it is left on this one
         }

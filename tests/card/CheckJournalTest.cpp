@@ -17,6 +17,7 @@
 #include "card/OffsetPattern.h"
 #include "support/ByteSizes.h"
 #include "support/CounterfeitDevice.h"
+#include "support/DeviceInFront.h"
 #include "support/SparseDevice.h"
 #include "support/TempDir.h"
 #include "system/NativeFileSystem.h"
@@ -31,25 +32,17 @@ using Past = CounterfeitDevice::Past;
 struct Killed {};
 
 // The card as the killed check saw it: its nth write never returns.
-class KilledAt : public BlockDevice {
+class KilledAt : public DeviceInFront {
   public:
-    KilledAt(BlockDevice& card, int nth) : card_(card), left_(nth) {}
-    const std::string& Name() const override { return card_.Name(); }
-    std::uint64_t SizeBytes() const override { return card_.SizeBytes(); }
-    std::uint32_t SectorSize() const override { return card_.SectorSize(); }
-    void Read(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
-        card_.Read(offset, buffer);
-    }
+    KilledAt(BlockDevice& card, int nth) : DeviceInFront(card), left_(nth) {}
     void Write(std::uint64_t offset, std::span<const std::uint8_t> data) override {
         if (--left_ == 0) {
             throw Killed{};
         }
-        card_.Write(offset, data);
+        DeviceInFront::Write(offset, data);
     }
-    void Flush() override { card_.Flush(); }
 
   private:
-    BlockDevice& card_;
     int left_;
 };
 

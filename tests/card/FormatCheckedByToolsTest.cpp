@@ -16,6 +16,7 @@
 
 #include "card/CardFormat.h"
 #include "support/ByteSizes.h"
+#include "support/DeviceInFront.h"
 #include "support/TempDir.h"
 #include "system/ImageFileDevice.h"
 
@@ -51,18 +52,12 @@ void MakeSparseFile(const std::string& path, std::uint64_t bytes) {
 
 // The partition alone, for the checkers, which take a file system from its first byte: every
 // write to the card that falls inside the partition is made to this file as well.
-class PartitionMirror : public BlockDevice {
+class PartitionMirror : public DeviceInFront {
   public:
     PartitionMirror(BlockDevice& card, BlockDevice& partition, std::uint64_t start)
-        : card_(card), partition_(partition), start_(start) {}
-    const std::string& Name() const override { return card_.Name(); }
-    std::uint64_t SizeBytes() const override { return card_.SizeBytes(); }
-    std::uint32_t SectorSize() const override { return card_.SectorSize(); }
-    void Read(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
-        card_.Read(offset, buffer);
-    }
+        : DeviceInFront(card), partition_(partition), start_(start) {}
     void Write(std::uint64_t offset, std::span<const std::uint8_t> data) override {
-        card_.Write(offset, data);
+        DeviceInFront::Write(offset, data);
         const std::uint64_t end = start_ + partition_.SizeBytes();
         const std::uint64_t from = std::max(offset, start_);
         const std::uint64_t to = std::min(offset + data.size(), end);
@@ -71,12 +66,11 @@ class PartitionMirror : public BlockDevice {
         }
     }
     void Flush() override {
-        card_.Flush();
+        DeviceInFront::Flush();
         partition_.Flush();
     }
 
   private:
-    BlockDevice& card_;
     BlockDevice& partition_;
     std::uint64_t start_;
 };

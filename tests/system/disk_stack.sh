@@ -416,6 +416,24 @@ mounted_at() {
     [ -n "$(device_number_at "$1")" ]
 }
 
+# new_fake_card NAME MODE REAL ANNOUNCE [FAKE OPTION...]: the counterfeit card's file, served
+# by $fake (tests/system/counterfeit_card.c, built by the caller) in FUSE at $cards/NAME, its
+# backing in $work/backing, and a loop device over it, in $card. The loop device
+# reads the file as it is (no direct I/O of its own): the fake's file is uncached already.
+new_fake_card() {
+    local name=$1 point=$cards/$1
+    card=""
+    mkdir -p "$point"
+    "$fake" --mode "$2" --real "$3" --announce "$4" --backing "$work/backing/$name.img" \
+        "${@:5}" "$point" -f >"$work/logs/fake-$name.log" 2>&1 &
+    fake_cards+=("$! $point")
+    wait_until 10 mounted_at "$point" || return 1
+    [ "$(stat -c %s "$point/card")" = "$4" ] || return 1
+    attach_loop "$point/card" --direct-io=off || return 1
+    udevadm settle --timeout=30
+    wait_until 20 udisks_has "$card"
+}
+
 # mount_card KIND DEVICE rw|ro: mounts as a user's desktop or reader would, in $card_root;
 # on failure $mount_error says why.
 # The ext4 card goes through udisks; this kernel has no exFAT or FAT driver, so those cards are

@@ -119,21 +119,18 @@ udisks_size_is() {
         org.freedesktop.UDisks2.Block Size 2>/dev/null)" = "t $2" ]
 }
 
-# new_fake_card NAME MODE REAL ANNOUNCE [FAKE OPTION...]: the counterfeit card's file, in FUSE
-# at $cards/NAME, and a loop device over it, in $card, once udisks knows it. The loop device
-# reads the file as it is (no direct I/O of its own): the fake's file is uncached already.
-new_fake_card() {
-    local name=$1 point=$cards/$1
-    card=""
-    mkdir -p "$point"
-    "$fake" --mode "$2" --real "$3" --announce "$4" --backing "$work/backing/$name.img" \
-        "${@:5}" "$point" -f >"$work/logs/fake-$name.log" 2>&1 &
-    fake_cards+=("$! $point")
-    wait_until 10 mounted_at "$point" || return 1
-    [ "$(stat -c %s "$point/card")" = "$4" ] || return 1
-    attach_loop "$point/card" --direct-io=off || return 1
-    udevadm settle --timeout=30
-    wait_until 20 udisks_has "$card"
+# card_ready WHAT NAME STATUS: 0 when the card NAME was made (STATUS, its making's, is 0) and
+# says removable in the program's namespace; else says what is wrong and gives 1.
+card_ready() {
+    if [ "$3" != 0 ]; then
+        fail "$1: the card is made and udisks sees it" \
+            "$(cat "$work/logs/fake-$2.log" 2>/dev/null; tail -n 5 "$work/logs/udisksd.log")"
+        return 1
+    fi
+    if ! removable_card "$card"; then
+        fail "$1: the card says removable in the program's namespace"
+        return 1
+    fi
 }
 
 # put DEVICE OFFSET FILE and get DEVICE OFFSET LENGTH FILE: FILE written to (read from) the
@@ -334,20 +331,12 @@ for row in "${card_cases[@]}"; do
     read -r name mode real announce _ <<<"$row"
     what="the $name card ($mode, storing $real of $announce bytes)"
     if [ "$mode" = plain ]; then
-        new_blank_card "$name" "$announce"
-        image_of[$name]=$cards/$name.img
+        new_blank_card "$name" "$announce" && image_of[$name]=$cards/$name.img
     else
-        new_fake_card "$name" "$mode" "$real" "$announce"
-        image_of[$name]=$work/backing/$name.img
-    fi || {
-        fail "$what: the card is made and udisks sees it" \
-            "$(cat "$work/logs/fake-$name.log" 2>/dev/null; tail -n 5 "$work/logs/udisksd.log")"
-        continue
-    }
-    if ! removable_card "$card"; then
-        fail "$what: the card says removable in the program's namespace"
-        continue
+        new_fake_card "$name" "$mode" "$real" "$announce" &&
+            image_of[$name]=$work/backing/$name.img
     fi
+    card_ready "$what" "$name" $? || continue
     device_of[$name]=$card
     expect "$what: udisks lists $card with the announced size" \
         "$(udisksctl info -b "$card" 2>&1 | grep -E 'Size|HintSystem')" udisks_size_is "$card" "$announce"
@@ -663,15 +652,8 @@ PY
         read -r name mode real announce who options <<<"$row"
         read -ra options <<<"$options"
         what="the $name card ($mode, storing $real of $announce bytes, ${options[*]})"
-        if ! new_fake_card "$name" "$mode" "$real" "$announce" "${options[@]}"; then
-            fail "$what: the card is made and udisks sees it" \
-                "$(cat "$work/logs/fake-$name.log" 2>/dev/null; tail -n 5 "$work/logs/udisksd.log")"
-            continue
-        fi
-        if ! removable_card "$card"; then
-            fail "$what: the card says removable in the program's namespace"
-            continue
-        fi
+        new_fake_card "$name" "$mode" "$real" "$announce" "${options[@]}"
+        card_ready "$what" "$name" $? || continue
         dev=$card
         if [ "$real" != "$announce" ]; then
             fake_does "$what" "$mode" "$real" "$announce" "$dev" "${options[@]}"
