@@ -680,26 +680,25 @@ int main(int argc, char **argv)
     rest[count++] = argv[0];
     rest[count++] = "-o";
     rest[count++] = "allow_other";
+    /* The options this program takes, each into its variable. */
+    const struct {
+        const char *name;
+        const char **value;
+    } options[] = {
+        {"--mode", &mode},       {"--real", &real},     {"--announce", &announce},
+        {"--backing", &backing}, {"--wrap-at", &wrap_at}, {"--buffer", &buffer},
+        {"--cache", &cache},     {"--cache-block", &cache_block},
+        {"--cache-answers", &answers},
+    };
     for (int i = 1; i < argc; i++) {
-        if ((value = value_of(argc, argv, &i, "--mode")) != NULL) {
-            mode = value;
-        } else if ((value = value_of(argc, argv, &i, "--real")) != NULL) {
-            real = value;
-        } else if ((value = value_of(argc, argv, &i, "--announce")) != NULL) {
-            announce = value;
-        } else if ((value = value_of(argc, argv, &i, "--backing")) != NULL) {
-            backing = value;
-        } else if ((value = value_of(argc, argv, &i, "--wrap-at")) != NULL) {
-            wrap_at = value;
-        } else if ((value = value_of(argc, argv, &i, "--buffer")) != NULL) {
-            buffer = value;
-        } else if ((value = value_of(argc, argv, &i, "--cache-block")) != NULL) {
-            cache_block = value;
-        } else if ((value = value_of(argc, argv, &i, "--cache-answers")) != NULL) {
-            answers = value;
-        } else if ((value = value_of(argc, argv, &i, "--cache")) != NULL) {
-            cache = value;
-        } else {
+        bool taken = false;
+        for (size_t k = 0; k < sizeof options / sizeof options[0] && !taken; k++) {
+            if ((value = value_of(argc, argv, &i, options[k].name)) != NULL) {
+                *options[k].value = value;
+                taken = true;
+            }
+        }
+        if (!taken) {
             rest[count++] = argv[i];
         }
     }
