@@ -20,10 +20,8 @@ namespace {
 constexpr std::uint64_t kUnit = std::uint64_t{1} << 20;
 // A card smaller than this many units is measured in smaller ones.
 constexpr std::uint64_t kUnitsAtLeast = 64;
-// Places tried at once while the edge of what a card stores is narrowed down; many more where
-// each round must get past a cache, which costs far more than the tags.
+// Places tried at once while the edge of what a card stores is narrowed down.
 constexpr std::uint64_t kPlacesPerRound = 64;
-constexpr std::uint64_t kPlacesPerRoundPastACache = 4096;
 // The cache measurement's first step.
 constexpr std::uint64_t kFillStep = std::uint64_t{4} << 20;
 // The fill is written a piece at a time: each piece's journal record made durable once.
@@ -178,7 +176,7 @@ class Prober {
         while (bad - good > sector_) {
             const std::uint64_t span = bad - good;
             const std::uint64_t step =
-                std::max<std::uint64_t>(sector_, span / (PlacesPerRound() + 1) / sector_ * sector_);
+                std::max<std::uint64_t>(sector_, span / (kPlacesPerRound + 1) / sector_ * sector_);
             std::vector<std::uint64_t> places;
             for (std::uint64_t at = good + step; at < bad; at += step) {
                 places.push_back(at);
@@ -492,10 +490,6 @@ class Prober {
         }
         places.insert(limit_ - sector_);
         return {places.begin(), places.end()};
-    }
-
-    std::uint64_t PlacesPerRound() const {
-        return cacheBound_ != 0 && !wrapping_ ? kPlacesPerRoundPastACache : kPlacesPerRound;
     }
 
     // Past the largest cache allowed for, by one step.

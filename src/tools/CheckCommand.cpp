@@ -128,8 +128,6 @@ const char* CheckCommand::Usage() const {
            "                        or not checked";
 }
 
-namespace {}  // namespace
-
 int ReportFullCheck(const std::string& root, const FullCheckReport& report, double seconds,
                     bool json, std::ostream& out, std::ostream& err) {
     if (json) {
