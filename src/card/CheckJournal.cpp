@@ -309,8 +309,6 @@ std::vector<std::string> JournaledDevice::WriteEach(std::span<const Piece> piece
     Append(record, kRecordMagic, sizeof kRecordMagic);
     Append32(record, 0);  // the count, once known
     std::vector<SavedStretch> stretches;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> newlySaved;  // sector numbers
-    std::map<std::uint64_t, std::uint64_t> savedBefore = saved_;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const Piece& piece = pieces[i];
         try {
@@ -342,21 +340,13 @@ std::vector<std::string> JournaledDevice::WriteEach(std::span<const Piece> piece
                 break;
             }
             mine.push_back(std::move(stretch));
-            newlySaved.emplace_back(at, stop);
             at = stop;
         }
         if (!failed[i].empty()) {
-            // Not written, so not saved either: a later write of it reads it afresh.
-            newlySaved.resize(newlySaved.size() - mine.size());
-            continue;
+            continue;  // not written, so not saved either: a later write of it reads it afresh
         }
         for (SavedStretch& stretch : mine) {
             stretches.push_back(std::move(stretch));
-        }
-        // Overlapping pieces of one batch: what the first saved is not saved again.
-        for (auto it = newlySaved.end() - static_cast<long>(mine.size()); it != newlySaved.end();
-             ++it) {
-            MarkSaved(it->first, it->second);
         }
     }
     if (!stretches.empty()) {
@@ -378,11 +368,12 @@ std::vector<std::string> JournaledDevice::WriteEach(std::span<const Piece> piece
             }
         }
         Append64(record, sum.Value());
-        try {
-            AddToJournal(files_, path_, record);
-        } catch (...) {
-            saved_ = std::move(savedBefore);  // nothing of this batch reaches the card
-            throw;
+        AddToJournal(files_, path_, record);
+        // Only once durable: a journal that failed saved nothing, and nothing reaches the card.
+        // Pieces of one batch that overlap are each read before any of them is written, so a
+        // sector saved twice holds the same both times.
+        for (const SavedStretch& stretch : stretches) {
+            MarkSaved(stretch.offset / sector, (stretch.offset + stretch.bytes.size()) / sector);
         }
     }
     for (std::size_t i = 0; i < pieces.size(); ++i) {

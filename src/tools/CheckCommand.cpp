@@ -33,6 +33,13 @@ ProbeOptions FreshOptions() {
     return options;
 }
 
+// What else there is to tell, after the verdict.
+void SayNotes(std::ostream& err, const std::vector<Phrase>& notes) {
+    for (const Phrase& note : notes) {
+        err << "ostra-card: note: " << note.English() << "\n";
+    }
+}
+
 // The time left, after what the progress line says.
 std::string TimeLeft(const std::optional<double>& seconds) {
     return seconds ? ", " + TimeLeftText(*seconds).English() : "";
@@ -151,9 +158,7 @@ int ReportFullCheck(const std::string& root, const FullCheckReport& report, doub
             << static_cast<long long>(seconds + 0.5) << " s)\n"
             << FullCheckVerdictText(report).English() << "\n";
     }
-    for (const Phrase& note : report.notes) {
-        err << "ostra-card: note: " << note.English() << "\n";
-    }
+    SayNotes(err, report.notes);
     return report.verdict == ProbeVerdict::Genuine && report.filledBytes != 0 ? kExitOk
                                                                               : kExitFailed;
 }
@@ -221,9 +226,7 @@ int CheckCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
             const ProbeReport report = RunProbe(err, image->Name(), [&](const ProbeProgress& p) {
                 return ProbeCard(*image, options, p);
             });
-            for (const Phrase& note : ProbeNotes(report)) {
-                err << "ostra-card: note: " << note.English() << "\n";
-            }
+            SayNotes(err, ProbeNotes(report));
             return ReportProbe(a.card, report, seconds(), a.json, out);
         }
         const WholeCard card = FindWholeCard(a.card, CardTask::Check);
@@ -234,12 +237,8 @@ int CheckCommand::Execute(const std::vector<std::string>& args, std::ostream& ou
         if (!done.returned.mountPoint.empty() && !a.json) {
             out << "mounted at " << done.returned.mountPoint << "\n";
         }
-        for (const Phrase& note : ProbeNotes(done.report)) {
-            err << "ostra-card: note: " << note.English() << "\n";
-        }
-        for (const Phrase& note : done.returned.notes) {
-            err << "ostra-card: note: " << note.English() << "\n";
-        }
+        SayNotes(err, ProbeNotes(done.report));
+        SayNotes(err, done.returned.notes);
         return status;
     } catch (const CardRefused& refused) {
         err << "ostra-card: " << refused.what() << "\n";
